@@ -52,26 +52,27 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     closeTimer_.setInterval(kCloseDelayMs);
     connect(&closeTimer_, &QTimer::timeout, this, &QDialog::accept);
 
-    paymentPane_->onStatusTextChange = [this](const std::string& text) { OnStatusText(text); };
-    paymentPane_->onDocumentComplete = [this](bool topFrame, const std::string& url) {
-        OnPaymentComplete(topFrame, url);
-    };
-    paymentPane_->onWindowMoveRequest = [this](int x, int y) { move(x, y); };
-    paymentPane_->onWindowResizeRequest = [this](int width, int height) { resize(width, height); };
+    const WebBrowserEvents* payment = &paymentPane_->events;
+    connect(payment, &WebBrowserEvents::StatusTextChange, this, &CMVK_PPVDlg::OnStatusText);
+    connect(payment, &WebBrowserEvents::DocumentComplete, this, &CMVK_PPVDlg::OnPaymentComplete);
+    connect(payment, &WebBrowserEvents::WindowMoveRequest, this, [this](int x, int y) { move(x, y); });
+    connect(payment, &WebBrowserEvents::WindowResizeRequest, this,
+        [this](int width, int height) { resize(width, height); });
     QWebEnginePage* paymentPage = paymentPane_->page();
     connect(paymentPage, &QWebEnginePage::loadingChanged, this, &CMVK_PPVDlg::OnPaymentLoading);
     connect(paymentPage, &QWebEnginePage::newWindowRequested, this,
         [this](QWebEngineNewWindowRequest& request) { request.openIn(confirmationPane_->page()); });
 
-    confirmationPane_->onDocumentComplete = [this](bool topFrame, const std::string&) {
+    const WebBrowserEvents* confirmation = &confirmationPane_->events;
+    connect(confirmation, &WebBrowserEvents::DocumentComplete, this, [this](bool topFrame, const std::string&) {
         if (topFrame)
             confirmationPane_->HookButtons({kConfirmButtonId});
-    };
-    confirmationPane_->onButtonHooked = [this](const std::string&) {
+    });
+    connect(confirmation, &WebBrowserEvents::ButtonHooked, this, [this](const std::string&) {
         confirmationPane_->setGeometry(kConfirmationPane);
         confirmationPane_->show();
-    };
-    confirmationPane_->onButtonClick = [this](const std::string&) { OnConfirmationClick(); };
+    });
+    connect(confirmation, &WebBrowserEvents::ButtonClick, this, [this](const std::string&) { OnConfirmationClick(); });
 
     qApp->installEventFilter(this);
     paymentPane_->Navigate(requestedUrl);

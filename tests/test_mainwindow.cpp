@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, FirstStatusTickLoadsTheThreePagesOnce)
     Window().StatusTimerTimer();
     EXPECT_EQ(menu.navigations.size(), 1u);
 
-    newMedia.onDocumentComplete(true, base + "/ZUVU_MS/pc/movie.do");
+    emit newMedia.events.DocumentComplete(true, base + "/ZUVU_MS/pc/movie.do");
     ASSERT_EQ(newMedia.scripts.size(), 1u);
     EXPECT_NE(newMedia.scripts[0].find("border = 'none'"), std::string::npos);
 }

@@ -3,6 +3,20 @@
 // rate, audio volume and mute, the video's aspect ratio, full screen and visibility. The
 // operations are those of the media-player control the design was made with, with its results.
 // Every failing call throws MediaPlayerError, which ends the calling handler.
+//
+// Contract every implementation keeps (tests/media/test_media_contract.cpp runs one table of
+// cases against the libVLC layer and the tests' fake):
+// - Add appends and returns a new id; ids are never reused, not even after ClearItems.
+// - IsPlaying() is true while an item is opening, playing or paused: whenever Stop() has
+//   something to end. InputState() is 3 while playing, 4 while paused, 0 when nothing plays.
+// - PlayItem(id) of an unknown id throws; the items added before it that have not started play
+//   first (advertisement, then movie). CurrentItem() names the item being played, -1 for none.
+// - Stop() ends playback and keeps the items; ClearItems() stops playback and removes them.
+// - TogglePause() pauses a playing item and resumes a paused one; with nothing playing it does
+//   nothing.
+// - SetVolume outside 0..200 throws; volume and mute survive Stop and the next start.
+#include "player/controls/ControlEvents.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +49,7 @@ public:
     virtual int ItemCount() const = 0;
     virtual bool IsPlaying() const = 0;
     virtual void ClearItems() = 0;   // playlist.items.clear
+    virtual int CurrentItem() const = 0;
 
     virtual int InputState() const = 0;
     virtual double Rate() const = 0;
@@ -48,6 +63,8 @@ public:
     virtual bool Fullscreen() const = 0;
     virtual void ToggleFullscreen() = 0;
     virtual void SetVisible(bool visible) = 0;
+
+    MediaPlayerEvents events;
 };
 
 } // namespace lodgeview

@@ -102,10 +102,11 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpCli
 
     btnMainMenuClick(0);
     if (controls_.NewMediaWeb.browser) {
-        controls_.NewMediaWeb.browser->onDocumentComplete = [this](bool topFrame, const std::string&) {
-            if (topFrame)
-                controls_.NewMediaWeb.browser->RunScript("document.body && (document.body.style.border = 'none');");
-        };
+        connect(&controls_.NewMediaWeb.browser->events, &WebBrowserEvents::DocumentComplete, this,
+            [this](bool topFrame, const std::string&) {
+                if (topFrame)
+                    controls_.NewMediaWeb.browser->RunScript("document.body && (document.body.style.border = 'none');");
+            });
     }
     LoadTitlePicture("lodgeview_logo.jpg");
     btnCartoon_->SetPictureUp(QPixmap(ImagePath("btn_c01.bmp")));

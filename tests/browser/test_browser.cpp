@@ -43,14 +43,16 @@ class BrowserTest : public ::testing::Test {
 protected:
     BrowserTest()
     {
-        browser_.onStatusTextChange = [this](const std::string& text) { status_.push_back(text); };
-        browser_.onDocumentComplete = [this](bool topFrame, const std::string& url) {
+        const WebBrowserEvents* events = &browser_.events;
+        QObject::connect(events, &WebBrowserEvents::StatusTextChange, [this](const std::string& text) { status_.push_back(text); });
+        QObject::connect(events, &WebBrowserEvents::DocumentComplete, [this](bool topFrame, const std::string& url) {
             completes_.emplace_back(topFrame, url);
-        };
-        browser_.onButtonHooked = [this](const std::string& id) { hooked_.push_back(id); };
-        browser_.onButtonClick = [this](const std::string& id) { clicks_.push_back(id); };
-        browser_.onWindowMoveRequest = [this](int x, int y) { moves_.emplace_back(x, y); };
-        browser_.onWindowResizeRequest = [this](int width, int height) { resizes_.emplace_back(width, height); };
+        });
+        QObject::connect(events, &WebBrowserEvents::ButtonHooked, [this](const std::string& id) { hooked_.push_back(id); });
+        QObject::connect(events, &WebBrowserEvents::ButtonClick, [this](const std::string& id) { clicks_.push_back(id); });
+        QObject::connect(events, &WebBrowserEvents::WindowMoveRequest, [this](int x, int y) { moves_.emplace_back(x, y); });
+        QObject::connect(events, &WebBrowserEvents::WindowResizeRequest,
+            [this](int width, int height) { resizes_.emplace_back(width, height); });
         browser_.resize(800, 600);
         browser_.show();
     }

@@ -10,7 +10,6 @@
 #include <QWebEngineScriptCollection>
 
 #include <array>
-#include <utility>
 
 namespace lodgeview {
 
@@ -66,13 +65,6 @@ QString NewToken()
         QByteArray(reinterpret_cast<const char*>(words.data()), sizeof words).toHex());
 }
 
-template <typename... Args, typename... Values>
-void Raise(const std::function<void(Args...)>& event, Values&&... values)
-{
-    if (event)
-        event(std::forward<Values>(values)...);
-}
-
 std::string ToStd(QStringView text)
 {
     return text.toUtf8().toStdString();
@@ -119,11 +111,11 @@ QtWebBrowser::QtWebBrowser(QWidget* parent)
         if (url == hoveredLink_)
             return;
         hoveredLink_ = url;
-        Raise(onStatusTextChange, ToStd(url));
+        emit events.StatusTextChange(ToStd(url));
     });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok)
-            Raise(onDocumentComplete, true, Url());
+            emit events.DocumentComplete(true, Url());
     });
 }
 
@@ -177,21 +169,21 @@ bool QtWebBrowser::Deliver(const QString& message)
     const QStringView kind = body.left(colon);
     const QStringView payload = body.mid(colon + 1);
     if (kind == u"status") {
-        Raise(onStatusTextChange, ToStd(payload));
+        emit events.StatusTextChange(ToStd(payload));
     } else if (kind == u"frame") {
-        Raise(onDocumentComplete, false, ToStd(payload));
+        emit events.DocumentComplete(false, ToStd(payload));
     } else if (kind == u"hooked") {
-        Raise(onButtonHooked, ToStd(payload));
+        emit events.ButtonHooked(ToStd(payload));
     } else if (kind == u"click") {
-        Raise(onButtonClick, ToStd(payload));
+        emit events.ButtonClick(ToStd(payload));
     } else if (kind == u"move" || kind == u"resize") {
         const qsizetype comma = payload.indexOf(u',');
         const int first = payload.left(comma).toInt();
         const int second = payload.mid(comma + 1).toInt();
         if (kind == u"move")
-            Raise(onWindowMoveRequest, first, second);
+            emit events.WindowMoveRequest(first, second);
         else
-            Raise(onWindowResizeRequest, first, second);
+            emit events.WindowResizeRequest(first, second);
     }
     return true;
 }

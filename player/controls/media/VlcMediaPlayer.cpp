@@ -21,6 +21,8 @@ namespace {
 constexpr int kInputOpening = 1;
 constexpr int kInputBuffering = 2;
 constexpr const char* kNoVideo = "the video widget has been destroyed";
+constexpr libvlc_event_type_t kWatchedEvents[] = {
+    libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerPlaying, libvlc_MediaPlayerVout};
 
 [[noreturn]] void Fail(const std::string& what)
 {
@@ -167,10 +169,11 @@ VlcMediaPlayer::VlcMediaPlayer(const std::vector<std::string>& vlcArgs)
     libvlc_media_list_player_set_media_list(listPlayer_.get(), list_.get());
     libvlc_video_set_mouse_input(player_.get(), 0);
     libvlc_video_set_key_input(player_.get(), 0);
-    Checked("cannot watch the media player", [&] {
-        return libvlc_event_attach(libvlc_media_player_event_manager(player_.get()),
-            libvlc_MediaPlayerEncounteredError, &OnEncounteredError, this);
-    });
+    for (const libvlc_event_type_t type : kWatchedEvents) {
+        Checked("cannot watch the media player", [&] {
+            return libvlc_event_attach(libvlc_media_player_event_manager(player_.get()), type, &OnLibVlcEvent, this);
+        });
+    }
 
     audioRetry_.setInterval(100);
     QObject::connect(&audioRetry_, &QTimer::timeout, &events_, [this] { ApplyAudio(); });
@@ -186,8 +189,8 @@ VlcMediaPlayer::~VlcMediaPlayer()
 {
     libvlc_media_list_player_stop(listPlayer_.get());
     delete video_;
-    libvlc_event_detach(libvlc_media_player_event_manager(player_.get()),
-        libvlc_MediaPlayerEncounteredError, &OnEncounteredError, this);
+    for (const libvlc_event_type_t type : kWatchedEvents)
+        libvlc_event_detach(libvlc_media_player_event_manager(player_.get()), type, &OnLibVlcEvent, this);
 }
 
 QWidget* VlcMediaPlayer::VideoWidget() const { return video_; }
@@ -365,12 +368,20 @@ void VlcMediaPlayer::SetVisible(bool visible)
     video_->setVisible(visible);
 }
 
-void VlcMediaPlayer::OnEncounteredError(const libvlc_event_t*, void* self)
+void VlcMediaPlayer::OnLibVlcEvent(const libvlc_event_t* event, void* self)
 {
-    // On a libVLC thread: only post.
+    // On a libVLC thread: only post. The item is looked up when the event is handled; by then it
+    // is the one the player holds unless a newer start has come, whose own event follows.
     auto* owner = static_cast<VlcMediaPlayer*>(self);
-    QMetaObject::invokeMethod(
-        &owner->events_, [owner] { owner->SkipFailedItem(); }, Qt::QueuedConnection);
+    const int type = event->type;
+    QMetaObject::invokeMethod(&owner->events_, [owner, type] {
+        if (type == libvlc_MediaPlayerEncounteredError)
+            owner->SkipFailedItem();
+        else if (type == libvlc_MediaPlayerPlaying)
+            emit owner->events.ItemPlaying(owner->CurrentItem());
+        else if (type == libvlc_MediaPlayerVout)
+            emit owner->events.VideoShown(owner->CurrentItem());
+    }, Qt::QueuedConnection);
 }
 
 void VlcMediaPlayer::SkipFailedItem()

@@ -2,8 +2,9 @@
 // MediaPlayer on libVLC 3: a media list player over a media list, rendering into a widget of
 // its own.
 //
-// Every call, and the widgets, belong to the user-interface thread. The only libVLC event used,
-// a failed item, is posted to that thread; nothing else runs on libVLC's threads.
+// Every call, and the widgets, belong to the user-interface thread. The libVLC events used (a
+// failed item, the playing state, the first picture) are posted to that thread, where they
+// raise events.ItemPlaying and events.VideoShown; nothing else runs on libVLC's threads.
 //
 // Playlist: ids are never reused, not even after ClearItems. PlayItem(id) first plays the items
 // added before it that have not been started yet, then the item, then the rest in order; an
@@ -56,8 +57,6 @@ public:
 
     // Owned by this object, also once placed in a layout; null after its parent destroyed it.
     QWidget* VideoWidget() const;
-    // The id of the item the player holds (opening, playing, paused or ended), or -1.
-    int CurrentItem() const;
 
     int Add(const std::string& uri, const std::vector<std::string>& options) override;
     void PlayItem(int id) override;
@@ -69,6 +68,8 @@ public:
     bool IsPlaying() const override;
     // Stops playback, then empties the list.
     void ClearItems() override;
+    // The id of the item the player holds (opening, playing, paused or ended), or -1.
+    int CurrentItem() const override;
 
     // 0 none (stopped, ended, failed), 1 opening, 2 buffering, 3 playing, 4 paused.
     int InputState() const override;
@@ -104,7 +105,7 @@ private:
         std::unique_ptr<libvlc_media_t, Release> media;
     };
 
-    static void OnEncounteredError(const libvlc_event_t* event, void* self);
+    static void OnLibVlcEvent(const libvlc_event_t* event, void* self);
     void SkipFailedItem();
     void OnVideoWidgetDestroyed();
     size_t PositionOf(int id) const;
