@@ -289,6 +289,51 @@ TEST_F(ServiceExchangeTest, SlowServerIsCutOffByTheTimeout)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
 }
 
+TEST_F(ServiceExchangeTest, EndlessBodyIsCutAtTheLimitInBoundedTimeAndMemory)
+{
+    // A hostile or broken server that never ends its reply, with and without announcing a length.
+    const std::string chunk(64 * 1024, 'A');
+    std::atomic<std::size_t> sent{0};
+    server_.server().Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [&](std::size_t, httplib::DataSink& sink) {
+            sent += chunk.size();
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    server_.server().Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(std::size_t(1) << 30, "text/html",
+            [&](std::size_t, std::size_t, httplib::DataSink& sink) { return sink.write(chunk.data(), chunk.size()); });
+    });
+    server_.server().Get("/fits", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(HttpLimits{}.maxBody, 'B'), "text/html");
+    });
+    const std::string base = "http://127.0.0.1" + server_.portSuffix();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGet(base + "/endless"), "");
+    EXPECT_EQ(HttpGet(base + "/announced"), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(sent.load(), std::size_t(64) << 20) << "the transfer is abandoned, not read to the end";
+    EXPECT_EQ(HttpGet(base + "/fits").size(), HttpLimits{}.maxBody) << "a body of exactly the limit is whole";
+}
+
+TEST_F(ServiceExchangeTest, AbortEndsAWaitingRequestWithinASecond)
+{
+    ReplyXml(kSiteReply);
+    delay_ = std::chrono::milliseconds(2500);
+    std::atomic<bool> abort{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        abort = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    CurlHttpClient http({}, &abort);
+    EXPECT_EQ(http.Get("http://127.0.0.1" + server_.portSuffix() + "/ZUVU_SCS/pcs.do"), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    stopper.join();
+    EXPECT_EQ(http.Get("http://127.0.0.1" + server_.portSuffix() + "/ZUVU_SCS/pcs.do"), "") << "once set, no request starts";
+    delay_ = {};
+}
+
 TEST_F(ServiceExchangeTest, TwoThreadsExchangeAtOnce)
 {
     ReplyXml(kSiteReply);
