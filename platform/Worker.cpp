@@ -1,0 +1,56 @@
+#include "platform/Worker.h"
+
+#include "platform/HandlerGuard.h"
+
+namespace lodgeview {
+
+Worker::Worker() : thread_([this] { Run(); }) {}
+
+Worker::~Worker()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void Worker::Post(Job job)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+std::size_t Worker::Pending() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.size() + running_;
+}
+
+void Worker::Run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_)
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            running_ = 1;
+        }
+        Guarded("worker job", [&] { job(stopping_); });
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = 0;
+    }
+}
+
+} // namespace lodgeview
