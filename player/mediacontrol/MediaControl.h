@@ -1,0 +1,97 @@
+#pragma once
+// The media control panel's logic: the playback buttons, the seek and volume sliders' models,
+// the server-approved seek, the once-a-second position poll, the on-video message timer, and
+// the Stop report sent by a worker thread. It talks to the media player, the clock and the VOD
+// server through their interfaces and tells its form what to show through MediaControlView, so
+// it runs headless in tests. Everything but the worker runs on the user-interface thread.
+#include "platform/Clock.h"
+#include "platform/Worker.h"
+#include "player/controls/MediaPlayer.h"
+#include "player/service/HttpGet.h"
+#include "player/service/ServiceExchange.h"
+#include "player/startup/DataModule.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lodgeview {
+
+// What the panel's form shows. The logic calls it on every change.
+class MediaControlView {
+public:
+    virtual ~MediaControlView() = default;
+    virtual void ShowPlayButton(bool showsPause) = 0;  // pictures 02 (Pause) or 01 (Play)
+    virtual void ShowMuteButton(bool muted) = 0;       // pictures 09 (muted) or 08 (sound on)
+    virtual void SetPlayTimeText(const std::string& text) = 0;
+    virtual void SetTotalTimeText(const std::string& text) = 0;
+    virtual void SetSeekSlider(std::int64_t maximum, std::int64_t position, std::int64_t pageStep) = 0;
+    virtual void SetSeekEnabled(bool enabled) = 0;
+    virtual void SetVolumeSlider(int position) = 0;
+    virtual void SetRatioHint(const std::string& hint) = 0;
+    virtual void SetNoticeText(const std::string& text) = 0;
+    // Shows text (already wrapped in "[" and "]") over the video, replacing a message that is
+    // showing: inside the main window's body when inBody, else as a top-level window on the
+    // monitor of the player's window.
+    virtual void ShowVideoMessage(bool inBody, const std::string& text) = 0;
+    virtual void HideVideoMessage() = 0;
+};
+
+// "hh:mm:ss" -> milliseconds. Throws std::invalid_argument with the message
+// "[" + text + "]입력된 형식을 변환할 수 없습니다." when a field is missing or not a number.
+std::int64_t TimeTextToMs(const std::string& text);
+// Milliseconds -> "hh:mm:ss", seconds rounded half to even; 100 hours and more give three hour
+// digits.
+std::string MsToTimeText(std::int64_t ms);
+// The seek fraction of the stream address: up to 15 significant digits, "." as decimal point,
+// no trailing zeros, exponent form ("4.5E-6") below 0.00001.
+std::string SeekFraction(double fraction);
+
+class MediaControl {
+public:
+    enum Button { kPlay = 0, kStop = 1, kBack = 2, kNext = 3, kSlow = 4, kFast = 5 };
+
+    // dm: settings read on the user-interface thread (ServerHost, PortSuffix, PlayerOptions,
+    // LastMovieUrl, RatioList/RatioIndex, NoticeList). http: the exchanges made on the
+    // user-interface thread (seek, poll). The Stop report goes out from the panel's own worker
+    // with a client of its own, given a copy of the server address.
+    MediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, HttpClient& http, MediaControlView& view);
+    // Ends the worker: a report under way is aborted, reports not yet sent are dropped.
+    ~MediaControl();
+
+    // The six playback buttons, by tag (Button); the main form presses Play and Stop too.
+    void btnMediaControlClick(int tag);
+    void btnMuteClick();
+    void btnRatioClick();
+    // The form's slider events. x: the release point's horizontal coordinate in the slider.
+    void sdScrollMouseDown();
+    void sdScrollMouseUp(bool leftButton, int x, int sliderWidth);
+    void sdVolumeChanged(int position);
+
+    // Operations the main form and the movie session use.
+    void SetPlayState(int code);
+    void SetTotalTime(const std::string& text);  // throws as TimeTextToMs
+    void SetPlayTime(const std::string& text);   // throws as TimeTextToMs
+    std::int64_t GetPosition() const;
+    void SeekTo(std::int64_t ms);
+    void SetVolume(int volume);
+    int GetVolume() const;
+    void SetSeekEnabled(bool enabled);
+    bool SeekEnabled() const;
+    // "[" + text + "]" over the video for 3 s: in the body unless FullScreen.
+    void ShowVideoMessage(const std::string& text);
+    void ClearPlaylist();
+    const std::string& PlayTimeText() const;
+
+    bool Busy = false;
+    bool NavigationLocked = false;
+    bool MovieActive = false;
+    bool FullScreen = false;
+
+    // Stop reports queued or being sent; for tests and a clean shutdown.
+    std::size_t PendingReports() const;
+};
+
+} // namespace lodgeview
