@@ -5,6 +5,7 @@
 
 #include "TempFolder.h"
 #include "SampleVodServer.h"
+#include "cipher/WholeTextCipher.h"
 #include "devserver/Faults.h"
 #include "platform/Registry.h"
 #include "player/service/ServiceExchange.h"
@@ -154,6 +155,34 @@ TEST_F(StartupCheckTest, SiteNameStoredFetchedOrEmpty)
         EXPECT_EQ(ReadRegText(kNestgateKey, "NM_SITE"), "") << fault;
     }
     EXPECT_EQ(SiteLookups().size(), 4u);
+}
+
+// Answers every request with one enciphered reply.
+class CannedReply final : public HttpClient {
+public:
+    explicit CannedReply(const std::string& xml) : body_(EncipherWholeText(kReplyKey, xml)) {}
+    std::string Get(const std::string&) override { return body_; }
+
+private:
+    std::string body_;
+};
+
+TEST_F(StartupCheckTest, SiteNameThatIsNotOneShortLineIsAFailedLookupAndThePlayerStarts)
+{
+    SetPath("/opt/lodgeview");
+    const auto reply = [](const std::string& name) {
+        return "<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><NM_SITE>" + name + "</NM_SITE></RESULT></PDU>";
+    };
+    for (const std::string& name : {std::string("한빛\r\n모텔"), std::string("한빛&#10;모텔"), std::string("a\tb"),
+                                    std::string(5 << 20, 'M')}) {
+        CannedReply http(reply(name));
+        ASSERT_TRUE(RunStartupCheck(Args(), dm_, http).proceed);
+        EXPECT_EQ(dm_.SiteName, "");
+        EXPECT_EQ(ReadRegText(kNestgateKey, "NM_SITE"), "");
+    }
+    CannedReply longest(reply(std::string(kMaxSiteNameBytes, 'M')));
+    ASSERT_TRUE(RunStartupCheck(Args(), dm_, longest).proceed);
+    EXPECT_EQ(dm_.SiteName.size(), kMaxSiteNameBytes);
 }
 
 TEST(MainCaption, TwoBlanksBeforeTheSite)

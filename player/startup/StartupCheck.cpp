@@ -1,11 +1,24 @@
 #include "player/startup/StartupCheck.h"
 
 #include "platform/Registry.h"
+#include "platform/Trace.h"
 #include "player/service/ServiceExchange.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace lodgeview {
+
+namespace {
+
+// A name fit for the caption and the registry: one line of text of reasonable length.
+bool UsableSiteName(const std::string& name)
+{
+    return name.size() <= kMaxSiteNameBytes &&
+           std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+} // namespace
 
 std::string GetSiteName(const TDM& dm, HttpClient& http)
 {
@@ -13,7 +26,8 @@ std::string GetSiteName(const TDM& dm, HttpClient& http)
         const ServiceReply reply = ServiceClient({dm.ServerHost, dm.PortSuffix}, http)
                                        .ServiceRequest("IF-SCS-17", PlayRecord({{"TP_VIEW", "20"}}),
                                                        ServiceClient::PduEncoding::Plain);
-        return reply.HasResult() && reply.Succeeded() ? reply.Result("NM_SITE") : "";
+        const std::string name = reply.HasResult() && reply.Succeeded() ? reply.Result("NM_SITE") : "";
+        return UsableSiteName(name) ? name : "";
     } catch (const ServiceError&) {
         // A broken reply is a failed lookup: the next start tries again.
         return "";
@@ -40,7 +54,12 @@ StartupOutcome RunStartupCheck(const std::vector<std::string>& args, TDM& dm, Ht
     dm.SiteName = ReadRegText(kNestgateKey, "NM_SITE");
     if (dm.SiteName.empty()) {
         dm.SiteName = GetSiteName(dm, http);
-        WriteRegValue(kNestgateKey, "NM_SITE", dm.SiteName);
+        try {
+            WriteRegValue(kNestgateKey, "NM_SITE", dm.SiteName);
+        } catch (const std::exception& e) {
+            // An unwritable registry only costs a lookup at the next start.
+            Trace(std::string("site name not stored: ") + e.what());
+        }
     }
     return {};
 }
