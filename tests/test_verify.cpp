@@ -53,6 +53,21 @@ TEST(TfrmVerify, TypingTakesDigitsAndBackspaceOnly)
     EXPECT_EQ(VerifyJumin(dialog.Number().toStdString()), kJuminWrongLength);
 }
 
+TEST(TfrmVerify, TabMovesToTheSecondFieldAndEnterConfirms)
+{
+    TfrmVerify dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.EditJumin01()->setFocus();
+    QTest::keyClicks(dialog.EditJumin01(), "900101");
+    QTest::keyClick(dialog.EditJumin01(), Qt::Key_Tab);
+    EXPECT_TRUE(dialog.EditJumin02()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "1234568");
+    EXPECT_EQ(dialog.Number(), "9001011234568");
+    QTest::keyClick(dialog.EditJumin02(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST(TfrmVerify, PastedLettersAreCaughtByTheCheck)
 {
     TfrmVerify dialog;

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace lodgeview {
 namespace {
 
@@ -71,9 +73,10 @@ bool TfrmVerify::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
-        // Typed characters other than digits and Backspace are discarded; keys without text
-        // (arrows, Delete) keep their use.
-        if (!text.isEmpty() && text != "\b" && !(text.size() == 1 && text[0] >= '0' && text[0] <= '9'))
+        // Typed characters other than digits are discarded; keys that type nothing printable
+        // (Tab, Enter, Escape, Backspace, arrows) keep their use.
+        const bool printable = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+        if (printable && !(text.size() == 1 && text[0] >= '0' && text[0] <= '9'))
             return true;
     }
     return QDialog::eventFilter(watched, event);
