@@ -68,6 +68,9 @@ public:
     // The form's slider events. x: the release point's horizontal coordinate in the slider.
     void sdScrollMouseDown();
     void sdScrollMouseUp(bool leftButton, int x, int sliderWidth);
+    // The seek slider's own movement (drag, click on the groove, wheel): the position follows,
+    // clamped to the range; nothing is played.
+    void sdScrollChanged(std::int64_t position);
     void sdVolumeChanged(int position);
 
     // Operations the main form and the movie session use.
@@ -92,6 +95,37 @@ public:
 
     // Stop reports queued or being sent; for tests and a clean shutdown.
     std::size_t PendingReports() const;
+
+private:
+    ServiceClient Client() const;
+    // The seek slider's position, clamped to 0..maximum.
+    void MoveSeekSlider(std::int64_t position);
+    // Asks the server (IF-VLC-07) and restarts the movie at the slider's position. A refusal,
+    // an unreadable reply and a failing player call end it quietly: the player is left as the
+    // failing step left it and nothing is shown.
+    void RunSeekExchange(bool withMac);
+    // sdVolume's change handler: the player's volume, then the mute picture.
+    void ApplyVolume();
+    void QueueReport(const std::string& command, const std::string& param);
+    void PlayTimerTimer();
+    void MessageTimerTimer();
+    void NoticeTimerTimer();
+
+    TDM& dm_;
+    MediaPlayer& vlc_;
+    HttpClient& http_;
+    MediaControlView& view_;
+
+    // sdScroll: milliseconds of the movie.
+    std::int64_t seekMaximum_ = 100, seekPosition_ = 0, seekPageStep_ = 1;
+    bool seekEnabled_ = true;
+    int volume_ = 200;  // sdVolume
+    std::string playTimeText_ = "00:00:00";
+    int noticeIndex_ = 0;
+
+    std::unique_ptr<ClockTimer> playTimer_, messageTimer_, noticeTimer_;
+    // Last, so that it ends first: its jobs hold copies, never this object.
+    Worker worker_;
 };
 
 } // namespace lodgeview

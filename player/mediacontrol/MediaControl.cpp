@@ -1,0 +1,403 @@
+#include "player/mediacontrol/MediaControl.h"
+
+#include "platform/HandlerGuard.h"
+#include "player/startup/SplitFields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace lodgeview {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kSlowestRate = 0.25, kFastestRate = 4.0;
+constexpr double kJumpShare = 0.05;  // Back and Next move by 5 % of the movie
+
+// Half to even, as the player's time texts and slider moves round.
+std::int64_t RoundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
+
+bool PlayingOrPaused(int state) { return state == kInputPlaying || state == kInputPaused; }
+
+// The server's position: a decimal fraction of the movie. Anything else (empty, not a number,
+// outside 0..1) is not a position.
+std::optional<double> ParseFraction(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !(value >= 0 && value <= 1))
+        return std::nullopt;
+    return value;
+}
+
+// value with at most `decimals` decimals and no needless zeros: 0.25, 0.5, 1, 2.
+std::string ShortDecimal(double value, int decimals)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    std::string out(text, error == std::errc() ? end : text);
+    if (out.find('.') != std::string::npos) {
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.')
+            out.pop_back();
+    }
+    return out;
+}
+
+// Sets a flag for the lifetime of the scope, so that every way out clears it.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+std::int64_t TimeTextToMs(const std::string& text)
+{
+    const std::vector<std::string> fields = SplitFields(text, ':');
+    const auto field = [&](std::size_t at) -> std::int64_t {
+        int value = 0;
+        if (at < fields.size()) {
+            const std::string& f = fields[at];
+            const auto [stop, error] = std::from_chars(f.data(), f.data() + f.size(), value);
+            if (!f.empty() && error == std::errc() && stop == f.data() + f.size())
+                return value;
+        }
+        throw std::invalid_argument("[" + text + "]입력된 형식을 변환할 수 없습니다.");
+    };
+    return field(0) * 3600000 + field(1) * 60000 + field(2) * 1000;
+}
+
+std::string MsToTimeText(std::int64_t ms)
+{
+    // A position before the start reads as the start.
+    ms = std::max<std::int64_t>(ms, 0);
+    std::int64_t seconds = ms / 1000;
+    const std::int64_t rest = ms % 1000;
+    if (rest > 500 || (rest == 500 && seconds % 2 == 1))
+        ++seconds;
+    char text[40];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+std::string SeekFraction(double fraction)
+{
+    if (fraction == 0)
+        return "0";
+    // 15 significant digits "d.dddddddddddddde-xx", independent of the locale.
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(fraction), std::chars_format::scientific, 14);
+    if (error != std::errc())
+        throw std::invalid_argument("seek fraction cannot be written");
+    const std::string text(buffer, end);
+    const std::size_t e = text.find('e');
+    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    int exponent = 0;
+    const char* at = text.c_str() + e + 1;
+    std::from_chars(*at == '+' ? at + 1 : at, text.c_str() + text.size(), exponent);
+
+    const std::string sign = fraction < 0 ? "-" : "";
+    if (exponent < -5) {
+        const std::string mantissa = digits.size() > 1 ? digits.substr(0, 1) + "." + digits.substr(1) : digits;
+        return sign + mantissa + "E" + std::to_string(exponent);
+    }
+    if (exponent < 0)
+        return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole)
+        return sign + digits + std::string(whole - digits.size(), '0');
+    return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+MediaControl::MediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, HttpClient& http, MediaControlView& view)
+    : dm_(dm), vlc_(vlc), http_(http), view_(view)
+{
+    playTimer_ = clock.NewTimer(1000ms, [this] { PlayTimerTimer(); });
+    messageTimer_ = clock.NewTimer(3000ms, [this] { MessageTimerTimer(); });
+    noticeTimer_ = clock.NewTimer(10000ms, [this] { NoticeTimerTimer(); });
+    playTimer_->Start();
+    noticeTimer_->Start();
+    view_.SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
+    view_.SetVolumeSlider(volume_);
+}
+
+MediaControl::~MediaControl() = default;
+
+ServiceClient MediaControl::Client() const { return ServiceClient({dm_.ServerHost, dm_.PortSuffix}, http_); }
+
+void MediaControl::btnMediaControlClick(int tag)
+{
+    if (!MovieActive || vlc_.ItemCount() <= 0)
+        return;
+    const int state = vlc_.InputState();
+    switch (tag) {
+    case kPlay:
+        if (state == kInputNone) {
+            view_.ShowPlayButton(true);
+        } else if (PlayingOrPaused(state)) {
+            vlc_.TogglePause();
+            view_.ShowPlayButton(state == kInputPaused);
+        }
+        break;
+    case kStop:
+        if (state == kInputNone)
+            return;
+        vlc_.Stop();
+        ClearPlaylist();
+        QueueReport("IF-VLC-04", "");
+        view_.ShowPlayButton(false);
+        break;
+    case kBack:
+    case kNext: {
+        if (NavigationLocked || !PlayingOrPaused(state))
+            return;
+        const double step = static_cast<double>(seekMaximum_) * kJumpShare;
+        const double target = tag == kBack ? static_cast<double>(seekPosition_) - step : static_cast<double>(seekPosition_) + step;
+        if (target < 0)
+            return;
+        MoveSeekSlider(RoundHalfEven(target));
+        if (state == kInputPlaying) {
+            FlagScope busy(Busy);
+            RunSeekExchange(false);
+        }
+        break;
+    }
+    case kSlow:
+    case kFast: {
+        if (NavigationLocked || !PlayingOrPaused(state))
+            return;
+        const double rate = vlc_.Rate();
+        if (tag == kSlow ? rate <= kSlowestRate : rate >= kFastestRate)
+            return;
+        vlc_.SetRate(tag == kSlow ? rate / 2 : rate * 2);
+        ShowVideoMessage(ShortDecimal(vlc_.Rate(), 2) + " 배속");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MediaControl::btnMuteClick()
+{
+    if (!PlayingOrPaused(vlc_.InputState()))
+        return;
+    view_.ShowMuteButton(!vlc_.Mute());
+    vlc_.ToggleMute();
+}
+
+void MediaControl::btnRatioClick()
+{
+    const auto count = static_cast<int>(dm_.RatioList.size());
+    if (dm_.RatioIndex < 0 || count == 0 || !PlayingOrPaused(vlc_.InputState()))
+        return;
+    const int next = dm_.RatioIndex + 1 < count ? dm_.RatioIndex + 1 : 0;
+    const std::string& ratio = dm_.RatioList[static_cast<std::size_t>(next)];
+    vlc_.SetAspectRatio(ratio);
+    dm_.RatioIndex = next;
+    view_.SetRatioHint(ratio);
+}
+
+void MediaControl::sdScrollMouseDown()
+{
+    if (vlc_.InputState() == kInputPlaying)
+        playTimer_->Stop();
+}
+
+void MediaControl::sdScrollMouseUp(bool leftButton, int x, int sliderWidth)
+{
+    // The press stopped the poll; every release starts it again, whatever else it does, so a
+    // release that seeks nothing (another button, the player no longer playing) cannot leave
+    // the elapsed time frozen.
+    struct RestartPoll {
+        ClockTimer& timer;
+        ~RestartPoll() { timer.Start(); }
+    } restart{*playTimer_};
+    if (!leftButton || sliderWidth <= 0 || vlc_.InputState() != kInputPlaying)
+        return;
+    FlagScope busy(Busy);
+    MoveSeekSlider(RoundHalfEven(static_cast<double>(seekMaximum_) * x / sliderWidth));
+    RunSeekExchange(true);
+}
+
+void MediaControl::sdScrollChanged(std::int64_t position)
+{
+    seekPosition_ = std::clamp<std::int64_t>(position, 0, seekMaximum_);
+}
+
+void MediaControl::sdVolumeChanged(int position)
+{
+    if (position == volume_)
+        return;
+    volume_ = position;
+    ApplyVolume();
+}
+
+void MediaControl::ApplyVolume()
+{
+    vlc_.SetVolume(volume_);
+    view_.ShowMuteButton(vlc_.Mute());
+}
+
+void MediaControl::SetPlayState(int code)
+{
+    if (code == kInputNone) {
+        view_.ShowPlayButton(false);
+    } else if (code == kInputPlaying) {
+        if (vlc_.InputState() == kInputPaused)
+            vlc_.TogglePause();
+        view_.ShowPlayButton(true);
+    } else if (code == kInputPaused) {
+        // Only a playing item is paused: toggling a paused one would resume it under the Play
+        // picture.
+        if (vlc_.InputState() == kInputPlaying)
+            vlc_.TogglePause();
+        view_.ShowPlayButton(false);
+    }
+}
+
+void MediaControl::SetTotalTime(const std::string& text)
+{
+    const std::int64_t maximum = TimeTextToMs(text);
+    seekMaximum_ = std::max<std::int64_t>(maximum, 0);
+    seekPosition_ = 0;
+    seekPageStep_ = std::max<std::int64_t>(seekMaximum_ / 100, 1);
+    view_.SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
+    view_.SetTotalTimeText(text);
+}
+
+void MediaControl::SetPlayTime(const std::string& text)
+{
+    const std::int64_t position = TimeTextToMs(text);
+    playTimeText_ = text;
+    view_.SetPlayTimeText(text);
+    MoveSeekSlider(position);
+}
+
+std::int64_t MediaControl::GetPosition() const { return seekPosition_; }
+
+void MediaControl::SeekTo(std::int64_t ms)
+{
+    const int state = vlc_.InputState();
+    if (state == kInputPlaying) {
+        FlagScope busy(Busy);
+        // The last millisecond still has a stream behind it; the end itself has none.
+        MoveSeekSlider(ms > seekMaximum_ ? seekMaximum_ - 1 : ms);
+        RunSeekExchange(false);
+    } else if (state == kInputPaused) {
+        MoveSeekSlider(ms);
+    }
+}
+
+void MediaControl::SetVolume(int volume)
+{
+    volume = std::clamp(volume, 0, 200);
+    if (volume == volume_)
+        return;
+    volume_ = volume;
+    view_.SetVolumeSlider(volume_);
+    ApplyVolume();
+}
+
+int MediaControl::GetVolume() const { return volume_; }
+
+void MediaControl::SetSeekEnabled(bool enabled)
+{
+    seekEnabled_ = enabled;
+    view_.SetSeekEnabled(enabled);
+}
+
+bool MediaControl::SeekEnabled() const { return seekEnabled_; }
+
+void MediaControl::ShowVideoMessage(const std::string& text)
+{
+    messageTimer_->Stop();
+    view_.ShowVideoMessage(!FullScreen, "[" + text + "]");
+    messageTimer_->Start();
+}
+
+void MediaControl::ClearPlaylist() { vlc_.ClearItems(); }
+
+const std::string& MediaControl::PlayTimeText() const { return playTimeText_; }
+
+std::size_t MediaControl::PendingReports() const { return worker_.Pending(); }
+
+void MediaControl::MoveSeekSlider(std::int64_t position)
+{
+    seekPosition_ = std::clamp<std::int64_t>(position, 0, seekMaximum_);
+    view_.SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
+}
+
+void MediaControl::RunSeekExchange(bool withMac)
+{
+    // A slider without a length (no total time yet) names no place in the movie.
+    if (seekMaximum_ <= 0)
+        return;
+    Guarded("seek exchange", [&] {
+        if (!Client().MediaNotice("IF-VLC-07", "").Succeeded())
+            return;
+        vlc_.Stop();
+        ClearPlaylist();
+        std::string url = dm_.LastMovieUrl + "&POS=" +
+                          SeekFraction(static_cast<double>(seekPosition_) / static_cast<double>(seekMaximum_));
+        if (withMac)
+            url += "&MAC=" + GetMacText();
+        vlc_.PlayItem(vlc_.Add(url, dm_.PlayerOptions));
+    });
+}
+
+void MediaControl::QueueReport(const std::string& command, const std::string& param)
+{
+    // The job gets copies: the settings stay with the user-interface thread. Its client aborts
+    // on the worker's stop flag, so that the panel's end never waits for a slow server.
+    worker_.Post([server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, command, param](const std::atomic<bool>& stopping) {
+        CurlHttpClient http({}, &stopping);
+        ServiceClient(server, http).MediaNotice(command, param);
+    });
+}
+
+void MediaControl::PlayTimerTimer()
+{
+    Guarded("PlayTimer", [this] {
+        if (Busy || vlc_.InputState() != kInputPlaying)
+            return;
+        const ServiceReply reply = Client().MediaNotice("IF-VLC-30", GetMacText());
+        if (!reply.Succeeded())
+            return;
+        if (const std::optional<double> at = ParseFraction(reply.Result("POS")))
+            SetPlayTime(MsToTimeText(RoundHalfEven(static_cast<double>(seekMaximum_) * *at)));
+    });
+}
+
+void MediaControl::MessageTimerTimer()
+{
+    messageTimer_->Stop();
+    Guarded("MessageTimer", [this] { view_.HideVideoMessage(); });
+}
+
+void MediaControl::NoticeTimerTimer()
+{
+    const auto count = static_cast<int>(dm_.NoticeList.size());
+    if (noticeIndex_ < 0 || count == 0)
+        return;
+    noticeIndex_ = noticeIndex_ + 1 < count ? noticeIndex_ + 1 : 0;
+    const auto& [name, value] = dm_.NoticeList[static_cast<std::size_t>(noticeIndex_)];
+    Guarded("NoticeTimer", [&] { view_.SetNoticeText("[" + name + "] " + value); });
+}
+
+} // namespace lodgeview
