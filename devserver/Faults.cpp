@@ -1,6 +1,7 @@
 #include "devserver/Faults.h"
 
 #include "devserver/RequestLog.h"
+#include "devserver/Settings.h"
 
 #include "cipher/WholeTextCipher.h"
 #include "platform/CodePage.h"
@@ -32,17 +33,6 @@ const std::vector<KindInfo>& Kinds()
         {FaultKind::CutShort, "cut-short", {"match", "count"}},
     };
     return kinds;
-}
-
-int Whole(const std::string& key, const std::string& text, int low, int high)
-{
-    const bool digits = !text.empty() && text.size() <= 9 &&
-                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const int value = digits ? std::stoi(text) : -1;
-    if (value < low || value > high)
-        throw std::invalid_argument(key + " must be a whole number from " + std::to_string(low) + " to " +
-                                    std::to_string(high) + ": \"" + text + "\"");
-    return value;
 }
 
 // The document without its last end tag: no longer well-formed.
@@ -84,35 +74,23 @@ Fault MakeFault(const std::string& name, const std::map<std::string, std::string
         if (!info->keys.count(key))
             throw std::invalid_argument("fault " + name + " takes no setting \"" + key + "\"");
         if (key == "ms")
-            fault.duration = std::chrono::milliseconds(Whole(key, value, 0, 600000));
+            fault.duration = std::chrono::milliseconds(WholeSetting(key, value, 0, 600000));
         else if (key == "status")
-            fault.status = Whole(key, value, 400, 599);
+            fault.status = WholeSetting(key, value, 400, 599);
         else if (key == "code")
             fault.code = value;
         else if (key == "match")
             fault.match = value;
         else if (key == "count")
-            fault.count = Whole(key, value, 1, 1000000);
+            fault.count = WholeSetting(key, value, 1, 1000000);
     }
     return fault;
 }
 
 Fault ParseFault(const std::string& text)
 {
-    std::vector<std::string> parts;
-    std::size_t begin = 0;
-    for (std::size_t comma; (comma = text.find(',', begin)) != std::string::npos; begin = comma + 1)
-        parts.push_back(text.substr(begin, comma - begin));
-    parts.push_back(text.substr(begin));
-
-    std::map<std::string, std::string> settings;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        const std::size_t equals = parts[i].find('=');
-        if (equals == std::string::npos || equals == 0)
-            throw std::invalid_argument("fault setting \"" + parts[i] + "\" is not key=value");
-        settings[parts[i].substr(0, equals)] = parts[i].substr(equals + 1);
-    }
-    return MakeFault(parts[0], settings);
+    const NamedSettings named = ParseNamedSettings(text);
+    return MakeFault(named.name, named.settings);
 }
 
 std::string FaultJson(const Fault& fault)

@@ -29,6 +29,9 @@ Options:
   --fault NAME[,K=V...]   switch a fault on from the start (repeatable; see below)
   --announce [HOST:]PORT  send UDP announcements to HOST (default 127.0.0.1) and PORT
   --announce-interval MS  time between announcements (default 1000)
+  --autoplay ID[,delay=MS]  the column menu page (new_movie.do) plays title ID by itself: MS
+                          (default 3000) after each load its script sets the title's play
+                          command as a click on the title does; an unknown ID is an error
   -h, --help              show this text and exit
 
 Endpoints (http://HOST:PORT):
@@ -48,6 +51,8 @@ Control API (GET; never logged, never affected by faults):
   /_control/fault?name=NAME[&K=V]   switch a fault on; name=none switches all off
   /_control/faults                  the faults switched on, as JSON
   /_control/announce?port=N[&host=ADDR][&interval=MS]   start announcements; ?stop=1 ends them
+  /_control/autoplay?id=ID[&delay=MS]   switch autoplay on (400 for an unknown ID);
+                          ?stop=1 or id=none switches it off; answers the setting as JSON
 
 Faults (K=V settings in brackets):
   refuse [ms]                 close the listening socket for ms (default 3000)
@@ -121,6 +126,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             o.faults.push_back(ParseFault(value()));
         else if (option == "--announce")
             o.announce = ParseAnnounceTarget(value());
+        else if (option == "--autoplay")
+            o.autoplay = ParseAutoplay(value());
         else if (option == "--announce-interval")
             interval = Whole(option, value(), 10, 3600000);
         else

@@ -2,6 +2,7 @@
 // The substitute VOD server's settings and its command line.
 #include "devserver/Announcer.h"
 #include "devserver/Faults.h"
+#include "devserver/WebDesk.h"
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct ServerOptions {
     std::string logFile;                     // "": the request log stays in memory
     std::vector<Fault> faults;               // switched on at start
     std::optional<AnnounceTarget> announce;  // announcements from the start
+    std::optional<Autoplay> autoplay;        // the column menu page plays a title by itself
 };
 
 struct CommandLine {

@@ -78,6 +78,17 @@ void Send(httplib::Response& res, const WireReply& wire, const std::vector<Fault
     }
 }
 
+// A control request's settings: every query parameter but the one that names the switch.
+std::map<std::string, std::string> SettingsBeside(const Query& params, const std::string& nameKey)
+{
+    std::map<std::string, std::string> settings;
+    for (const auto& [key, value] : params) {
+        if (key != nameKey)
+            settings[key] = value;
+    }
+    return settings;
+}
+
 std::string FaultsJson(const std::vector<Fault>& faults)
 {
     std::string json = "[";
@@ -98,6 +109,7 @@ VodServer::VodServer(ServerOptions options)
       adDesk_(options_.adFolder),
       log_(options_.logFile)
 {
+    webDesk_.SetAutoplay(options_.autoplay);
 }
 
 VodServer::~VodServer() { Stop(); }
@@ -221,12 +233,7 @@ void VodServer::Control(const httplib::Request& req, httplib::Response& res)
             if (name == "none") {
                 ClearFaults();
             } else {
-                std::map<std::string, std::string> settings;
-                for (const auto& [key, value] : req.params) {
-                    if (key != "name")
-                        settings[key] = value;
-                }
-                SetFault(MakeFault(name, settings));
+                SetFault(MakeFault(name, SettingsBeside(req.params, "name")));
             }
             json(200, FaultsJson(faults_.Active()));
         } else if (what == "faults") {
@@ -242,6 +249,14 @@ void VodServer::Control(const httplib::Request& req, httplib::Response& res)
                 Announce(target);
             }
             json(200, "{}");
+        } else if (what == "autoplay") {
+            const std::string id = req.get_param_value("id");
+            if (req.has_param("stop") || id == "none") {
+                webDesk_.SetAutoplay(std::nullopt);
+            } else {
+                webDesk_.SetAutoplay(MakeAutoplay(id, SettingsBeside(req.params, "id")));
+            }
+            json(200, AutoplayJson(webDesk_.CurrentAutoplay()));
         } else {
             json(404, "{\"error\":\"no such control\"}");
         }

@@ -36,7 +36,8 @@ namespace lodgeview::devserver {
 class VodServer {
 public:
     // Reads the catalogue and every clip it names. Throws CatalogueError, ClipError or
-    // std::runtime_error (request log file) with a message for the user.
+    // std::runtime_error (request log file) with a message for the user, and
+    // std::invalid_argument for an autoplay title the catalogue lacks.
     explicit VodServer(ServerOptions options);
     ~VodServer();
     VodServer(const VodServer&) = delete;

@@ -1,11 +1,12 @@
 #include "devserver/WebDesk.h"
 
 #include "devserver/RequestLog.h"
+#include "devserver/Settings.h"
 #include "platform/CodePage.h"
 #include "player/service/ServiceExchange.h"
 
 #include <cstdio>
-#include <optional>
+#include <stdexcept>
 #include <variant>
 
 namespace lodgeview::devserver {
@@ -82,7 +83,41 @@ std::variant<PurchaseQuery, Reply> ReadPurchaseQuery(const Query& query, const C
     return q;
 }
 
+// The page script that plays the title delay ms after the page's load, once per load.
+std::string AutoplayScript(const Title& title, std::chrono::milliseconds delay)
+{
+    return "// Autoplay switch of the substitute server: a click on " + title.id + ", once.\n"
+           "window.addEventListener(\"load\", function () {\n"
+           "  setTimeout(function () { play(" + JsonString(PlayCommand(title)) + "); }, " +
+           std::to_string(delay.count()) + ");\n"
+           "});\n";
+}
+
 } // namespace
+
+Autoplay MakeAutoplay(const std::string& id, const std::map<std::string, std::string>& settings)
+{
+    Autoplay autoplay{id};
+    for (const auto& [key, value] : settings) {
+        if (key != "delay")
+            throw std::invalid_argument("autoplay takes no setting \"" + key + "\"");
+        autoplay.delay = std::chrono::milliseconds(WholeSetting(key, value, 0, 600000));
+    }
+    return autoplay;
+}
+
+Autoplay ParseAutoplay(const std::string& text)
+{
+    const NamedSettings named = ParseNamedSettings(text);
+    return MakeAutoplay(named.name, named.settings);
+}
+
+std::string AutoplayJson(const std::optional<Autoplay>& autoplay)
+{
+    if (!autoplay)
+        return "{}";
+    return "{\"id\":" + JsonString(autoplay->id) + ",\"delay\":" + std::to_string(autoplay->delay.count()) + "}";
+}
 
 std::string PlayCommand(const Title& title)
 {
@@ -107,12 +142,28 @@ Reply WebDesk::MenuPage(MenuLayout layout) const
         ".title:hover{background:#5e5d63}\n.name{font-weight:bold;margin-bottom:6px}\n"
         ".badge{display:inline-block;background:#2b2a2e;border-radius:3px;padding:1px 5px;margin-right:4px}\n"
         ".adult{background:#b3261e}\n";
-    const std::string script =
+    std::string script =
         "// The player reads its play command from the status text. Clearing it first makes a\n"
         "// second click on the same title a change the browser reports again.\n"
         "function play(command) { window.status = \"\"; window.status = command; }\n";
+    if (const std::optional<Autoplay> autoplay = CurrentAutoplay(); autoplay && !strip)
+        script += AutoplayScript(*catalogue_.Find(autoplay->id), autoplay->delay);
     return PageReply(Document(strip ? "새 영화" : "영화 목록", style, script,
                               "<div class=\"titles\">\n" + items + "</div>\n"));
+}
+
+void WebDesk::SetAutoplay(const std::optional<Autoplay>& autoplay)
+{
+    if (autoplay && !catalogue_.Find(autoplay->id))
+        throw std::invalid_argument("autoplay: no title \"" + autoplay->id + "\" in the catalogue");
+    std::lock_guard<std::mutex> lock(autoplayMutex_);
+    autoplay_ = autoplay;
+}
+
+std::optional<Autoplay> WebDesk::CurrentAutoplay() const
+{
+    std::lock_guard<std::mutex> lock(autoplayMutex_);
+    return autoplay_;
 }
 
 Reply WebDesk::RedirectPage(const Query& query) const

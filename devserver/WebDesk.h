@@ -6,6 +6,10 @@
 #include "devserver/Reply.h"
 #include "devserver/Terminals.h"
 
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace lodgeview::devserver {
@@ -19,6 +23,22 @@ inline constexpr int kPurchaseWindowHeight = 320;
 // skips (12, 6, 8 and 14 characters with the "=").
 std::string PlayCommand(const Title& title);
 
+// The column menu page's autoplay switch: delay ms after each load of the page, its script hands
+// the title's play command to the page's play() as a click on that title does. The demo and the
+// end-to-end tests use it to start a movie without a hand on the mouse.
+struct Autoplay {
+    std::string id;
+    std::chrono::milliseconds delay{3000};
+};
+
+// id and settings (delay=MS, 0 to 600000). Throws std::invalid_argument for another key or a bad
+// delay; the id is checked by WebDesk::SetAutoplay.
+Autoplay MakeAutoplay(const std::string& id, const std::map<std::string, std::string>& settings);
+// "ID[,delay=MS]", the command-line form.
+Autoplay ParseAutoplay(const std::string& text);
+// {"id":…,"delay":…}, or {} when off.
+std::string AutoplayJson(const std::optional<Autoplay>& autoplay);
+
 enum class MenuLayout {
     Strip,  // movie.do, the strip under the title picture
     Column, // new_movie.do, the menu column
@@ -30,7 +50,12 @@ public:
 
     // Every title as an element whose id is the title's id; a click sets window.status to its
     // play command (after clearing it, so that a second click on the same title is reported).
+    // The column page carries the autoplay script while the switch is on.
     Reply MenuPage(MenuLayout layout) const;
+    // Switches autoplay on (std::invalid_argument for a title not in the catalogue) or off
+    // (nullopt). Safe to call while pages are being served.
+    void SetAutoplay(const std::optional<Autoplay>& autoplay);
+    std::optional<Autoplay> CurrentAutoplay() const;
     // id_ban 21: the mini window's banner, 22: its poster; 404 otherwise.
     Reply RedirectPage(const Query& query) const;
     // IF_001: plain XML whose root's first child holds URL, the cartoon page's address. Any other
@@ -52,6 +77,8 @@ public:
 private:
     const Catalogue& catalogue_;
     OrderBook& orders_;
+    mutable std::mutex autoplayMutex_;
+    std::optional<Autoplay> autoplay_;
 };
 
 } // namespace lodgeview::devserver

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv)
         int signal = 0;
         sigwait(&stopSignals, &signal);
         server.Stop();
+    } catch (const std::invalid_argument& e) {
+        // A setting that does not fit the catalogue (an unknown autoplay title): a usage error.
+        std::fprintf(stderr, "vodserver: %s (see vodserver --help)\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vodserver: %s\n", e.what());
         return 1;

@@ -197,6 +197,58 @@ TEST_F(DevServerTest, MenuPagesGiveThePlayCommandOfEveryTitle)
     }
 }
 
+// The autoplay switch through the control API, one step after the other. The script plays the
+// command a click on the title gives, and only the column page (the menu browser's) carries it.
+TEST_F(DevServerTest, AutoplaySwitchPlaysATitleFromTheColumnPage)
+{
+    struct Step {
+        const char* control;
+        int status;
+        const char* id; // the title the column page then plays, "" for none
+        int delay;
+    };
+    const Step steps[] = {
+        {nullptr, 200, "", 0},
+        {"autoplay?id=M1002&delay=4000", 200, "M1002", 4000},
+        {"autoplay?id=NOPE", 400, "M1002", 4000},          // refused; the switch stays
+        {"autoplay?id=M1002&delay=-5", 400, "M1002", 4000},
+        {"autoplay?id=M1002&speed=2", 400, "M1002", 4000},
+        {"autoplay?stop=1", 200, "", 0},
+        {"autoplay?id=P4001", 200, "P4001", 3000},
+        {"autoplay?id=none", 200, "", 0},
+    };
+    const std::regex autoplay(R"re(setTimeout\(function \(\) \{ play\("([^"]*)"\); \}, ([0-9]+)\))re");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.control ? step.control : "switch never set");
+        if (step.control) {
+            const auto answer = Get(std::string("/_control/") + step.control);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, step.status) << answer->body;
+            const std::string setting =
+                *step.id ? "{\"id\":\"" + std::string(step.id) + "\",\"delay\":" + std::to_string(step.delay) + "}"
+                         : "{}";
+            if (step.status == 200) {
+                EXPECT_EQ(answer->body, setting + "\n");
+            }
+        }
+        const std::string strip = Get("/ZUVU_MS/pc/movie.do")->body;
+        EXPECT_EQ(strip.find("setTimeout"), std::string::npos) << "the strip page never plays by itself";
+
+        const std::string column = Get("/ZUVU_MS/pc/new_movie.do")->body;
+        if (!*step.id) {
+            EXPECT_EQ(column.find("setTimeout"), std::string::npos);
+            continue;
+        }
+        std::smatch script;
+        ASSERT_TRUE(std::regex_search(column, script, autoplay)) << column;
+        std::smatch click;
+        ASSERT_TRUE(std::regex_search(column, click, std::regex(std::string("id=\"") + step.id +
+                                                                "\" data-command=\"([^\"]*)\"")));
+        EXPECT_EQ(script[1].str(), click[1].str());
+        EXPECT_EQ(std::stoi(script[2].str()), step.delay);
+    }
+}
+
 TEST_F(DevServerTest, MiniWindowPagesAndTheCartoonReply)
 {
     EXPECT_EQ(Get("/ZUVU_MS/redirect.do?id_ban=21")->status, 200);

@@ -174,7 +174,8 @@ TEST(CommandLine, OptionsAndTheirErrors)
 {
     const CommandLine line = ParseCommandLine({"--port=0", "--host", "127.0.0.2", "--media", "/m", "--catalogue=c.xml",
                                                "--connect-count", "7", "--log", "l.jsonl", "--fault", "delay,ms=5",
-                                               "--fault", "cut-short", "--announce", "9000", "--announce-interval=250"});
+                                               "--fault", "cut-short", "--announce", "9000", "--announce-interval=250",
+                                               "--autoplay", "M1002,delay=4000"});
     const ServerOptions& o = line.options;
     EXPECT_EQ(o.port, 0);
     EXPECT_EQ(o.host, "127.0.0.2");
@@ -187,6 +188,10 @@ TEST(CommandLine, OptionsAndTheirErrors)
     EXPECT_EQ(o.announce->host, "127.0.0.1");
     EXPECT_EQ(o.announce->port, 9000);
     EXPECT_EQ(o.announce->interval, std::chrono::milliseconds(250));
+    ASSERT_TRUE(o.autoplay);
+    EXPECT_EQ(o.autoplay->id, "M1002");
+    EXPECT_EQ(o.autoplay->delay, std::chrono::milliseconds(4000));
+    EXPECT_EQ(ParseCommandLine({"--autoplay=M1001"}).options.autoplay->delay, std::chrono::milliseconds(3000));
     EXPECT_TRUE(ParseCommandLine({"-h"}).help);
     EXPECT_TRUE(ParseCommandLine({"--print-catalogue"}).printCatalogue);
     EXPECT_EQ(ParseCommandLine({}).options.port, 8080);
@@ -194,6 +199,7 @@ TEST(CommandLine, OptionsAndTheirErrors)
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"}, {"--port"}, {"--port", "70000"}, {"--port", "x"}, {"--fault", "nope"},
         {"--announce", "localhost:9"}, {"--announce", "1.2.3.4:0"}, {"--announce-interval", "100"},
+        {"--autoplay", "M1002,delay=x"}, {"--autoplay", "M1002,wait=5"}, {"--autoplay", "M1002,4000"},
     };
     for (const auto& args : bad)
         EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << args[0];

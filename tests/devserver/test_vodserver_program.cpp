@@ -101,12 +101,18 @@ TEST(VodServerProgram, HelpAndCommandLineErrors)
 {
     const auto [help, helpCode] = RunToEnd("--help");
     EXPECT_EQ(helpCode, 0);
-    for (const char* part : {"--port", "--fault", "--announce", "/_control/log", "cut-short", "/ZUVU_SCS/pcs.do"})
+    for (const char* part : {"--port", "--fault", "--announce", "--autoplay", "/_control/log", "/_control/autoplay",
+                             "cut-short", "/ZUVU_SCS/pcs.do"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 
     const auto [error, errorCode] = RunToEnd("--port 0 --bogus");
     EXPECT_EQ(errorCode, 2);
     EXPECT_NE(error.find("unknown option --bogus"), std::string::npos) << error;
+
+    // The title is looked up once the catalogue is read; a wrong one is still a usage error.
+    const auto [unknown, unknownCode] = RunToEnd("--port 0 --media " + kMedia + " --autoplay NOPE,delay=10");
+    EXPECT_EQ(unknownCode, 2);
+    EXPECT_NE(unknown.find("no title \"NOPE\""), std::string::npos) << unknown;
 
     const auto [missing, missingCode] = RunToEnd("--port 0 --media /no/such/folder");
     EXPECT_EQ(missingCode, 1);
