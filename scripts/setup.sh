@@ -16,6 +16,8 @@ packages=(
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   # display for GUI tests and screenshots, Korean fonts, sample media
   xvfb xauth x11-utils imagemagick fonts-nanum ffmpeg
+  # pointer clicks on the player in the end-to-end movie test
+  xdotool
 )
 
 missing=()
