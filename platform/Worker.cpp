@@ -4,6 +4,30 @@
 
 namespace lodgeview {
 
+void ResultMailbox::Put(std::function<void()> result)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        results_.push_back(std::move(result));
+    }
+    QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
+}
+
+void ResultMailbox::Drain()
+{
+    for (;;) {
+        std::function<void()> result;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (results_.empty())
+                return;
+            result = std::move(results_.front());
+            results_.pop_front();
+        }
+        Guarded("worker result", result);
+    }
+}
+
 Worker::Worker() : thread_([this] { Run(); }) {}
 
 Worker::~Worker()
@@ -27,6 +51,8 @@ void Worker::Post(Job job)
     }
     wake_.notify_one();
 }
+
+void Worker::PostResult(std::function<void()> result) { mailbox_.Put(std::move(result)); }
 
 std::size_t Worker::Pending() const
 {

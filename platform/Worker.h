@@ -1,9 +1,10 @@
 #pragma once
 // One background thread that runs jobs in the order they were posted. A job gets the worker's
 // stop flag, to hand to what may block (HttpGet aborts its transfer when the flag is set), and
-// posts its result to the user-interface thread with PostTo: nothing waits for that thread, so
-// the destructor, which sets the flag and joins, never deadlocks with it. Jobs get copies of the
-// values they need, never objects the user-interface thread goes on changing.
+// hands its result back with PostResult: the result runs later on the thread that made the
+// worker (the user-interface thread). Nothing ever waits for that thread, so the destructor,
+// which sets the flag and joins, cannot deadlock with it. Jobs get copies of the values they
+// need, never objects the user-interface thread goes on changing.
 #include <QObject>
 
 #include <atomic>
@@ -15,31 +16,42 @@
 
 namespace lodgeview {
 
+// Results waiting for the thread that made the worker. The hand-over goes through this queue
+// under its own lock, so that every access to a result is ordered by a lock the thread
+// sanitizer sees; Qt's event queue only carries the wake-up.
+class ResultMailbox final : public QObject {
+    Q_OBJECT
+public:
+    void Put(std::function<void()> result);
+    Q_INVOKABLE void Drain();
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> results_;
+};
+
 class Worker {
 public:
     using Job = std::function<void(const std::atomic<bool>& stopping)>;
 
+    // Made on the thread that is to receive the results.
     Worker();
-    // Sets the stop flag, drops the jobs not yet started, waits for the running one (which sees
-    // the flag) and joins the thread.
+    // Sets the stop flag, drops the jobs not yet started and the results not yet delivered,
+    // waits for the running job (which sees the flag) and joins the thread.
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
     void Post(Job job);
+    // From a job: runs result on the worker's owning thread, unless the worker is gone by then.
+    void PostResult(std::function<void()> result);
     // Jobs posted and not yet finished.
     std::size_t Pending() const;
-
-    // Runs fn on the thread of context, unless context is gone by then.
-    template <typename Fn>
-    static void PostTo(QObject* context, Fn&& fn)
-    {
-        QMetaObject::invokeMethod(context, std::forward<Fn>(fn), Qt::QueuedConnection);
-    }
 
 private:
     void Run();
 
+    ResultMailbox mailbox_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

@@ -20,17 +20,17 @@ using namespace std::chrono_literals;
 
 TEST(Worker, RunsJobsInOrderOffTheUiThreadAndPostsResultsBack)
 {
-    QObject context;
     std::vector<int> results;
     std::vector<bool> onUiThread;
+    QThread* const ui = QThread::currentThread();
     {
         Worker worker;
         for (int i = 0; i < 5; ++i) {
             worker.Post([&, i](const std::atomic<bool>&) {
-                const bool offUi = QThread::currentThread() != context.thread();
-                Worker::PostTo(&context, [&, i, offUi] {
+                const bool offUi = QThread::currentThread() != ui;
+                worker.PostResult([&, i, offUi] {
                     results.push_back(i);
-                    onUiThread.push_back(offUi && QThread::currentThread() == context.thread());
+                    onUiThread.push_back(offUi && QThread::currentThread() == ui);
                 });
             });
         }
@@ -73,15 +73,14 @@ TEST(Worker, AFailingJobDoesNotEndTheWorker)
     EXPECT_TRUE(test::SpinUntil([&] { return ranAfter.load(); }));
 }
 
-TEST(Worker, AResultForAContextThatIsGoneIsDropped)
+TEST(Worker, AResultNotYetDeliveredWhenTheWorkerGoesIsDropped)
 {
     bool delivered = false;
-    std::atomic<bool> posted{false};
-    Worker worker;
     {
-        QObject context;
+        Worker worker;
+        std::atomic<bool> posted{false};
         worker.Post([&](const std::atomic<bool>&) {
-            Worker::PostTo(&context, [&] { delivered = true; });
+            worker.PostResult([&] { delivered = true; });
             posted = true;
         });
         while (!posted)
