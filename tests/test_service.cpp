@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -131,15 +132,16 @@ protected:
         server_.server().Get(R"(/ZUVU_SCS/(pcs|scs)\.do)", [this](const httplib::Request& req, httplib::Response& res) {
             std::string body;
             int status = 200;
+            std::chrono::milliseconds delay{0};
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 targets_.push_back(req.target);
                 pdus_.push_back(req.get_param_value("PDU"));
                 body = body_;
                 status = status_;
+                delay = delay_;
             }
-            if (delay_.count() > 0)
-                std::this_thread::sleep_for(delay_);
+            std::this_thread::sleep_for(delay);
             res.status = status;
             res.set_content(body, "text/html");
         });
@@ -150,13 +152,14 @@ protected:
 
     ServiceClient Client() { return ServiceClient({"127.0.0.1", server_.portSuffix()}, http_); }
 
-    LoopbackHttpServer server_;
     CurlHttpClient http_;
     std::mutex mutex_;
     std::vector<std::string> targets_, pdus_;
     std::string body_;
     int status_ = 200;
     std::chrono::milliseconds delay_{0};
+    // Last, so that it stops (and its handlers end) before what they use goes.
+    LoopbackHttpServer server_;
 };
 
 constexpr char kSiteReply[] =
@@ -292,19 +295,21 @@ TEST_F(ServiceExchangeTest, SlowServerIsCutOffByTheTimeout)
 TEST_F(ServiceExchangeTest, EndlessBodyIsCutAtTheLimitInBoundedTimeAndMemory)
 {
     // A hostile or broken server that never ends its reply, with and without announcing a length.
-    const std::string chunk(64 * 1024, 'A');
-    std::atomic<std::size_t> sent{0};
-    server_.server().Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/html", [&](std::size_t, httplib::DataSink& sink) {
-            sent += chunk.size();
-            return sink.write(chunk.data(), chunk.size());
+    // The server's threads may still be writing when the client has given up: they own what
+    // they use.
+    const auto chunk = std::make_shared<const std::string>(64 * 1024, 'A');
+    const auto sent = std::make_shared<std::atomic<std::size_t>>(0);
+    server_.server().Get("/endless", [chunk, sent](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [chunk, sent](std::size_t, httplib::DataSink& sink) {
+            *sent += chunk->size();
+            return sink.write(chunk->data(), chunk->size());
         });
     });
-    server_.server().Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
+    server_.server().Get("/announced", [chunk](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(std::size_t(1) << 30, "text/html",
-            [&](std::size_t, std::size_t, httplib::DataSink& sink) { return sink.write(chunk.data(), chunk.size()); });
+            [chunk](std::size_t, std::size_t, httplib::DataSink& sink) { return sink.write(chunk->data(), chunk->size()); });
     });
-    server_.server().Get("/fits", [&](const httplib::Request&, httplib::Response& res) {
+    server_.server().Get("/fits", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(HttpLimits{}.maxBody, 'B'), "text/html");
     });
     const std::string base = "http://127.0.0.1" + server_.portSuffix();
@@ -312,7 +317,7 @@ TEST_F(ServiceExchangeTest, EndlessBodyIsCutAtTheLimitInBoundedTimeAndMemory)
     EXPECT_EQ(HttpGet(base + "/endless"), "");
     EXPECT_EQ(HttpGet(base + "/announced"), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_LT(sent.load(), std::size_t(64) << 20) << "the transfer is abandoned, not read to the end";
+    EXPECT_LT(sent->load(), std::size_t(64) << 20) << "the transfer is abandoned, not read to the end";
     EXPECT_EQ(HttpGet(base + "/fits").size(), HttpLimits{}.maxBody) << "a body of exactly the limit is whole";
 }
 
@@ -331,7 +336,6 @@ TEST_F(ServiceExchangeTest, AbortEndsAWaitingRequestWithinASecond)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     stopper.join();
     EXPECT_EQ(http.Get("http://127.0.0.1" + server_.portSuffix() + "/ZUVU_SCS/pcs.do"), "") << "once set, no request starts";
-    delay_ = {};
 }
 
 TEST_F(ServiceExchangeTest, TwoThreadsExchangeAtOnce)
