@@ -1,0 +1,540 @@
+// The media control panel's logic against the fake media player, the fake clock and the
+// substitute VOD server: time texts, seek fractions, the server-approved seeks and their
+// failures, rates, the buttons' preconditions, ratio, volume, the position poll, and the Stop
+// report that goes out from the panel's worker.
+#include "player/mediacontrol/MediaControl.h"
+
+#include "SampleVodServer.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeMediaPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace lodgeview {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeClock;
+using test::FakeMediaPlayer;
+
+TEST(TimeText, ConvertsBothWays)
+{
+    const struct {
+        const char* text;
+        std::int64_t ms;
+    } toMs[] = {{"01:02:03", 3723000}, {"00:00:00", 0}, {"100:00:00", 360000000}, {"1:2:3", 3723000}};
+    for (const auto& c : toMs)
+        EXPECT_EQ(TimeTextToMs(c.text), c.ms) << c.text;
+
+    const struct {
+        std::int64_t ms;
+        const char* text;
+    } toText[] = {{3723500, "01:02:04"}, {3722500, "01:02:02"}, {3722501, "01:02:03"}, {0, "00:00:00"},
+                  {360000000, "100:00:00"}, {359999500, "100:00:00"}, {3599499, "00:59:59"}};
+    for (const auto& c : toText)
+        EXPECT_EQ(MsToTimeText(c.ms), c.text) << c.ms;
+}
+
+TEST(TimeText, MalformedTextRaisesTheConversionError)
+{
+    for (const char* bad : {"12:34", "", "aa:bb:cc", "01::03", "01:02:3x", "99999999999:00:00"}) {
+        try {
+            TimeTextToMs(bad);
+            ADD_FAILURE() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "[" + std::string(bad) + "]입력된 형식을 변환할 수 없습니다.");
+        }
+    }
+}
+
+TEST(SeekFraction, FifteenDigitsWithoutTrailingZerosAndExponentBelowOneHundredThousandth)
+{
+    const struct {
+        double fraction;
+        const char* text;
+    } cases[] = {{0, "0"}, {0.25, "0.25"}, {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"}, {1, "1"},
+                 {4.5e-6, "4.5E-6"}, {1e-7, "1E-7"}, {0.00001, "0.00001"}, {0.000123, "0.000123"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SeekFraction(c.fraction), c.text) << c.fraction;
+}
+
+// What the form would show.
+struct FakeView final : MediaControlView {
+    void ShowPlayButton(bool p) override { showsPause = p; }
+    void ShowMuteButton(bool m) override { muted = m; }
+    void SetPlayTimeText(const std::string& t) override { playTime = t; }
+    void SetTotalTimeText(const std::string& t) override { totalTime = t; }
+    void SetSeekSlider(std::int64_t m, std::int64_t p, std::int64_t s) override
+    {
+        seekMaximum = m;
+        seekPosition = p;
+        pageStep = s;
+    }
+    void SetSeekEnabled(bool e) override { seekEnabled = e; }
+    void SetVolumeSlider(int p) override { volume = p; }
+    void SetRatioHint(const std::string& h) override { ratioHint = h; }
+    void SetNoticeText(const std::string& t) override { notice = t; }
+    void ShowVideoMessage(bool inBody, const std::string& t) override
+    {
+        messages.emplace_back(inBody, t);
+        showing = true;
+    }
+    void HideVideoMessage() override { showing = false; }
+
+    bool showsPause = false, muted = false, seekEnabled = true, showing = false;
+    std::string playTime, totalTime, ratioHint, notice;
+    std::int64_t seekMaximum = -1, seekPosition = -1, pageStep = -1;
+    int volume = -1;
+    std::vector<std::pair<bool, std::string>> messages;
+};
+
+// The user-interface thread's client; notes what it fetched and whether the panel was Busy then.
+struct RecordingHttp final : HttpClient {
+    std::string Get(const std::string& url) override
+    {
+        urls.push_back(url);
+        busy.push_back(control && control->Busy);
+        return real.Get(url);
+    }
+    CurlHttpClient real;
+    const MediaControl* control = nullptr;
+    std::vector<std::string> urls;
+    std::vector<bool> busy;
+};
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    return done();
+}
+
+class MediaControlTest : public ::testing::Test {
+protected:
+    MediaControlTest()
+    {
+        dm.ServerHost = "127.0.0.1";
+        dm.PortSuffix = server.portSuffix();
+        dm.PlayerOptions = {":http-caching=4000", ":vout-filter=deinterlace"};
+        dm.LastMovieUrl = server.Url("/media/movie.ts?ID_MOVIE=M1001");
+        control = std::make_unique<MediaControl>(dm, vlc, clock, http, view);
+        http.control = control.get();
+    }
+
+    // The movie plays, 100 minutes long; the panel's buttons work.
+    void PlayMovie(const std::string& at = "00:00:00")
+    {
+        movieId = vlc.Add(dm.LastMovieUrl, dm.PlayerOptions);
+        vlc.PlayItem(movieId);
+        control->MovieActive = true;
+        control->SetTotalTime("01:40:00");
+        control->SetPlayTime(at);
+    }
+    std::size_t Sent(const std::string& command)
+    {
+        std::size_t n = 0;
+        for (const auto& entry : server.server().Log().Entries())
+            n += entry.command == command;
+        return n;
+    }
+    void Fault(const std::string& text) { server.server().SetFault(devserver::ParseFault(text)); }
+
+    test::SampleVodServer server;
+    TDM dm;
+    FakeMediaPlayer vlc;
+    FakeClock clock;
+    RecordingHttp http;
+    FakeView view;
+    std::unique_ptr<MediaControl> control;
+    int movieId = 0;
+};
+
+TEST_F(MediaControlTest, SeeksRestartTheMovieAtTheTargetAfterTheServerAgrees)
+{
+    const std::string mac = GetMacText();
+    const struct {
+        const char* name;
+        std::function<void(MediaControl&)> act;
+        std::int64_t target;
+        std::string suffix;
+    } cases[] = {
+        {"Next", [](MediaControl& c) { c.btnMediaControlClick(MediaControl::kNext); }, 1300000, "&POS=0.216666666666667"},
+        {"Back", [](MediaControl& c) { c.btnMediaControlClick(MediaControl::kBack); }, 700000, "&POS=0.116666666666667"},
+        {"SeekTo", [](MediaControl& c) { c.SeekTo(1500000); }, 1500000, "&POS=0.25"},
+        {"SeekTo beyond the end", [](MediaControl& c) { c.SeekTo(9999999); }, 5999999, "&POS=0.999999833333333"},
+        {"SeekTo before the start", [](MediaControl& c) { c.SeekTo(-5); }, 0, "&POS=0"},
+        // The release point decides, not the thumb: a quarter of the slider's width.
+        {"slider release", [](MediaControl& c) { c.sdScrollMouseDown(), c.sdScrollMouseUp(true, 75, 300); }, 1500000,
+         "&POS=0.25&MAC=" + mac},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayMovie("00:16:40");
+        const std::size_t asked = Sent("IF-VLC-07");
+        const int stops = vlc.stops;
+        c.act(*control);
+        EXPECT_EQ(control->GetPosition(), c.target);
+        EXPECT_EQ(view.seekPosition, c.target);
+        EXPECT_EQ(Sent("IF-VLC-07"), asked + 1);
+        EXPECT_EQ(http.urls.back(), server.Url("/ZUVU_SCS/pcs.do?V=01&C=20&CMD=IF-VLC-07&PARAM="));
+        EXPECT_TRUE(http.busy.back()) << "Busy while the server is asked";
+        EXPECT_FALSE(control->Busy);
+        EXPECT_GT(vlc.stops, stops);
+        ASSERT_EQ(vlc.items.size(), 1u);
+        EXPECT_EQ(vlc.items[0].uri, dm.LastMovieUrl + c.suffix);
+        EXPECT_EQ(vlc.items[0].options, dm.PlayerOptions);
+        EXPECT_EQ(vlc.CurrentItem(), vlc.items[0].id);
+        vlc.ClearItems();
+    }
+}
+
+TEST_F(MediaControlTest, NextNearTheEndSeeksToTheEndAndBackNearTheStartDoesNothing)
+{
+    PlayMovie("01:38:20");  // 5 900 000 ms
+    control->btnMediaControlClick(MediaControl::kNext);
+    EXPECT_EQ(vlc.items.back().uri, dm.LastMovieUrl + "&POS=1");
+
+    control->SetPlayTime("00:04:59");  // under 5 %
+    const std::size_t asked = Sent("IF-VLC-07");
+    const int current = vlc.CurrentItem();
+    control->btnMediaControlClick(MediaControl::kBack);
+    EXPECT_EQ(control->GetPosition(), 299000);
+    EXPECT_EQ(Sent("IF-VLC-07"), asked);
+    EXPECT_EQ(vlc.CurrentItem(), current);
+}
+
+TEST_F(MediaControlTest, WhilePausedSeeksOnlyMoveTheSlider)
+{
+    PlayMovie("00:16:40");
+    vlc.TogglePause();
+    control->btnMediaControlClick(MediaControl::kNext);
+    EXPECT_EQ(control->GetPosition(), 1300000);
+    control->btnMediaControlClick(MediaControl::kBack);
+    control->btnMediaControlClick(MediaControl::kBack);
+    EXPECT_EQ(control->GetPosition(), 700000);
+    control->SeekTo(9999999);
+    EXPECT_EQ(control->GetPosition(), 6000000) << "paused: clamped to the end itself";
+    control->sdScrollMouseUp(true, 10, 300);
+    EXPECT_EQ(control->GetPosition(), 6000000);
+    EXPECT_EQ(Sent("IF-VLC-07"), 0u);
+    EXPECT_EQ(vlc.CurrentItem(), movieId);
+    EXPECT_EQ(vlc.state, kInputPaused);
+}
+
+TEST_F(MediaControlTest, ARefusedOrUnreadableSeekLeavesTheStreamAlone)
+{
+    for (const char* fault : {"no-success,match=IF-VLC-07", "broken-xml,match=IF-VLC-07", "broken-base64,match=IF-VLC-07",
+                              "http-error,match=IF-VLC-07"}) {
+        SCOPED_TRACE(fault);
+        server.server().ClearFaults();
+        Fault(fault);
+        vlc.ClearItems();
+        PlayMovie("00:16:40");
+        const int stops = vlc.stops;
+        control->btnMediaControlClick(MediaControl::kNext);
+        EXPECT_EQ(control->GetPosition(), 1300000) << "the slider has moved";
+        EXPECT_EQ(vlc.stops, stops);
+        EXPECT_EQ(vlc.CurrentItem(), movieId);
+        EXPECT_EQ(vlc.items.size(), 1u);
+        EXPECT_FALSE(control->Busy);
+        EXPECT_TRUE(view.messages.empty());
+    }
+}
+
+TEST_F(MediaControlTest, APlayerFailureDuringASeekEndsItQuietlyAndClearsBusy)
+{
+    struct FailingAdd final : FakeMediaPlayer {
+        int Add(const std::string&, const std::vector<std::string>&) override { throw MediaPlayerError("add failed"); }
+    } failing;
+    failing.items.push_back({1, dm.LastMovieUrl, {}});
+    failing.PlayItem(1);
+    MediaControl panel(dm, failing, clock, http, view);
+    panel.SetTotalTime("01:40:00");
+    EXPECT_NO_THROW(panel.SeekTo(600000));
+    EXPECT_FALSE(panel.Busy);
+    EXPECT_EQ(failing.state, kInputNone) << "stopped and cleared before the failing step";
+    EXPECT_TRUE(failing.items.empty());
+}
+
+TEST_F(MediaControlTest, TheSliderPressHoldsThePollUntilAnyRelease)
+{
+    PlayMovie();
+    control->sdScrollMouseDown();
+    clock.Advance(3s);
+    EXPECT_EQ(Sent("IF-VLC-30"), 0u);
+    control->sdScrollMouseUp(false, 75, 300);  // right button: no seek
+    EXPECT_EQ(Sent("IF-VLC-07"), 0u);
+    clock.Advance(1s);
+    EXPECT_EQ(Sent("IF-VLC-30"), 1u) << "the poll runs again after a release that seeks nothing";
+}
+
+TEST_F(MediaControlTest, SlowAndFastHalveAndDoubleTheRateWithinTheirLimits)
+{
+    PlayMovie();
+    for (int i = 0; i < 3; ++i)
+        control->btnMediaControlClick(MediaControl::kSlow);
+    EXPECT_EQ(vlc.rate, 0.25);
+    for (int i = 0; i < 5; ++i)
+        control->btnMediaControlClick(MediaControl::kFast);
+    EXPECT_EQ(vlc.rate, 4.0);
+    std::vector<std::string> texts;
+    for (const auto& [inBody, text] : view.messages) {
+        EXPECT_TRUE(inBody);
+        texts.push_back(text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"[0.5 배속]", "[0.25 배속]", "[0.5 배속]", "[1 배속]", "[2 배속]", "[4 배속]"}));
+
+    control->FullScreen = true;
+    control->btnMediaControlClick(MediaControl::kSlow);
+    EXPECT_EQ(view.messages.back(), std::make_pair(false, std::string("[2 배속]"))) << "over the full-screen video";
+}
+
+TEST_F(MediaControlTest, AMessageShowsForThreeSecondsAfterTheLastOne)
+{
+    control->ShowVideoMessage("first");
+    clock.Advance(2s);
+    control->ShowVideoMessage("second");
+    clock.Advance(2900ms);
+    EXPECT_TRUE(view.showing);
+    EXPECT_EQ(view.messages.back().second, "[second]");
+    clock.Advance(100ms);
+    EXPECT_FALSE(view.showing);
+}
+
+TEST_F(MediaControlTest, PlaybackButtonsAreInertWithoutTheMovieOrWithoutItems)
+{
+    const auto pressAll = [&] {
+        for (int tag = MediaControl::kPlay; tag <= MediaControl::kFast; ++tag)
+            control->btnMediaControlClick(tag);
+    };
+    PlayMovie("00:16:40");
+    control->MovieActive = false;  // the advertisement plays
+    pressAll();
+    vlc.items.clear();  // playing, but the playlist is empty
+    control->MovieActive = true;
+    pressAll();
+    EXPECT_EQ(vlc.state, kInputPlaying);
+    EXPECT_EQ(vlc.rate, 1.0);
+    EXPECT_EQ(vlc.stops, 0);
+    EXPECT_EQ(control->GetPosition(), 1000000);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(control->PendingReports(), 0u);
+    EXPECT_EQ(Sent("IF-VLC-07") + Sent("IF-VLC-04"), 0u);
+}
+
+TEST_F(MediaControlTest, NavigationLockedStopsBackNextSlowAndFastOnly)
+{
+    PlayMovie("00:16:40");
+    control->NavigationLocked = true;
+    for (int tag : {MediaControl::kBack, MediaControl::kNext, MediaControl::kSlow, MediaControl::kFast})
+        control->btnMediaControlClick(tag);
+    EXPECT_EQ(control->GetPosition(), 1000000);
+    EXPECT_EQ(vlc.rate, 1.0);
+    EXPECT_TRUE(view.messages.empty());
+    control->btnMediaControlClick(MediaControl::kPlay);
+    EXPECT_EQ(vlc.state, kInputPaused);
+}
+
+TEST_F(MediaControlTest, PlayPauseAndSetPlayStateKeepThePictureWithThePlayer)
+{
+    PlayMovie();
+    control->btnMediaControlClick(MediaControl::kPlay);
+    EXPECT_EQ(vlc.state, kInputPaused);
+    EXPECT_FALSE(view.showsPause);
+    control->btnMediaControlClick(MediaControl::kPlay);
+    EXPECT_EQ(vlc.state, kInputPlaying);
+    EXPECT_TRUE(view.showsPause);
+
+    control->SetPlayState(4);
+    EXPECT_EQ(vlc.state, kInputPaused);
+    EXPECT_FALSE(view.showsPause);
+    control->SetPlayState(4);
+    EXPECT_EQ(vlc.state, kInputPaused) << "a paused movie stays paused";
+    control->SetPlayState(3);
+    EXPECT_EQ(vlc.state, kInputPlaying);
+    EXPECT_TRUE(view.showsPause);
+    control->SetPlayState(0);
+    EXPECT_FALSE(view.showsPause);
+
+    vlc.Stop();  // the movie session presses Play just before it starts the item
+    control->btnMediaControlClick(MediaControl::kPlay);
+    EXPECT_TRUE(view.showsPause);
+    EXPECT_EQ(vlc.state, kInputNone);
+}
+
+TEST_F(MediaControlTest, StopReportGoesOutFromTheWorkerWithoutHoldingTheUserInterface)
+{
+    Fault("delay,ms=1500,match=IF-VLC-04");
+    PlayMovie();
+    view.showsPause = true;
+    const auto begin = std::chrono::steady_clock::now();
+    control->btnMediaControlClick(MediaControl::kStop);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms) << "the delayed report is not awaited";
+    EXPECT_EQ(vlc.state, kInputNone);
+    EXPECT_TRUE(vlc.items.empty());
+    EXPECT_FALSE(view.showsPause);
+    ASSERT_TRUE(WaitUntil([&] { return Sent("IF-VLC-04") == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return control->PendingReports() == 0; }));
+    const auto entries = server.server().Log().Entries();
+    EXPECT_EQ(entries.back().target, "/ZUVU_SCS/pcs.do?V=01&C=20&CMD=IF-VLC-04&PARAM=");
+    for (const std::string& url : http.urls)
+        EXPECT_EQ(url.find("IF-VLC-04"), std::string::npos) << "sent on the user-interface thread";
+
+    control->btnMediaControlClick(MediaControl::kStop);  // nothing plays: no second report
+    EXPECT_EQ(control->PendingReports(), 0u);
+}
+
+TEST_F(MediaControlTest, DestructionAbortsAReportInFlight)
+{
+    Fault("delay,ms=5000,match=IF-VLC-04");
+    PlayMovie();
+    control->btnMediaControlClick(MediaControl::kStop);
+    std::this_thread::sleep_for(300ms);  // the request is with the server
+    ASSERT_EQ(control->PendingReports(), 1u);
+    const auto begin = std::chrono::steady_clock::now();
+    control.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 1500ms);
+}
+
+TEST_F(MediaControlTest, RatioCyclesThroughTheListWhilePlayingOrPaused)
+{
+    dm.RatioList = {"16:9", "4:3"};
+    dm.RatioIndex = 0;
+    control->btnRatioClick();
+    EXPECT_EQ(vlc.aspectRatio, "") << "nothing plays";
+    PlayMovie();
+    control->btnRatioClick();
+    EXPECT_EQ(vlc.aspectRatio, "4:3");
+    EXPECT_EQ(view.ratioHint, "4:3");
+    vlc.TogglePause();
+    control->btnRatioClick();
+    EXPECT_EQ(vlc.aspectRatio, "16:9");
+    EXPECT_EQ(dm.RatioIndex, 0);
+
+    dm.RatioList.clear();
+    dm.RatioIndex = -1;
+    vlc.aspectRatio.clear();
+    control->btnRatioClick();
+    EXPECT_EQ(vlc.aspectRatio, "");
+}
+
+TEST_F(MediaControlTest, VolumeIsClampedAndAppliedOnlyWhenItChanges)
+{
+    EXPECT_EQ(view.volume, 200);
+    control->SetVolume(250);
+    EXPECT_EQ(vlc.volume, 100) << "still 200: the handler does not run";
+    control->SetVolume(150);
+    EXPECT_EQ(vlc.volume, 150);
+    EXPECT_EQ(view.volume, 150);
+    control->SetVolume(-3);
+    EXPECT_EQ(control->GetVolume(), 0);
+    EXPECT_EQ(vlc.volume, 0);
+    vlc.volume = 7;
+    control->sdVolumeChanged(0);
+    EXPECT_EQ(vlc.volume, 7);
+    control->sdVolumeChanged(80);
+    EXPECT_EQ(vlc.volume, 80);
+
+    control->btnMuteClick();
+    EXPECT_FALSE(vlc.muted) << "only while playing or paused";
+    PlayMovie();
+    control->btnMuteClick();
+    EXPECT_TRUE(vlc.muted);
+    EXPECT_TRUE(view.muted);
+    control->SetVolume(90);
+    EXPECT_TRUE(view.muted) << "the volume handler shows the player's mute state";
+    control->btnMuteClick();
+    EXPECT_FALSE(vlc.muted);
+    EXPECT_FALSE(view.muted);
+}
+
+TEST_F(MediaControlTest, TotalAndPlayTimesSetTheSlider)
+{
+    control->SetTotalTime("00:00:30");
+    EXPECT_EQ(view.seekMaximum, 30000);
+    EXPECT_EQ(view.pageStep, 300);
+    EXPECT_EQ(view.totalTime, "00:00:30");
+    control->SetPlayTime("00:01:00");
+    EXPECT_EQ(control->GetPosition(), 30000) << "clamped to the range";
+    EXPECT_EQ(control->PlayTimeText(), "00:01:00");
+    control->SetTotalTime("00:00:00");
+    EXPECT_EQ(view.pageStep, 1);
+    EXPECT_EQ(control->GetPosition(), 0);
+
+    EXPECT_THROW(control->SetPlayTime("12:34"), std::invalid_argument);
+    EXPECT_THROW(control->SetTotalTime("12:34"), std::invalid_argument);
+    EXPECT_EQ(view.totalTime, "00:00:00");
+    EXPECT_EQ(control->PlayTimeText(), "00:01:00");
+
+    control->SetSeekEnabled(false);
+    EXPECT_FALSE(control->SeekEnabled());
+    EXPECT_FALSE(view.seekEnabled);
+}
+
+TEST_F(MediaControlTest, ThePollSetsTheElapsedTimeFromTheServersPosition)
+{
+    const std::string mac = GetMacText();
+    // The stream from the end, for this terminal: the server's position is 1 from now on.
+    HttpGet(server.Url("/media/movie.ts?ID_MOVIE=M1001&POS=1&MAC=" + mac));
+    PlayMovie();
+
+    control->Busy = true;
+    clock.Advance(1s);
+    control->Busy = false;
+    vlc.TogglePause();
+    clock.Advance(1s);
+    EXPECT_EQ(Sent("IF-VLC-30"), 0u) << "nothing while Busy or paused";
+
+    vlc.TogglePause();
+    clock.Advance(1s);
+    ASSERT_EQ(Sent("IF-VLC-30"), 1u);
+    EXPECT_EQ(server.server().Log().Entries().back().record, mac);
+    EXPECT_EQ(control->PlayTimeText(), "01:40:00");
+    EXPECT_EQ(control->GetPosition(), 6000000);
+    EXPECT_EQ(view.playTime, "01:40:00");
+}
+
+TEST_F(MediaControlTest, AnUnknownTerminalOrABrokenReplyLeavesTheElapsedTime)
+{
+    PlayMovie("00:16:40");
+    clock.Advance(1s);  // E301: this terminal started no stream
+    Fault("broken-xml,match=IF-VLC-30");
+    clock.Advance(1s);
+    EXPECT_EQ(Sent("IF-VLC-30"), 2u);
+    EXPECT_EQ(control->PlayTimeText(), "00:16:40");
+}
+
+TEST_F(MediaControlTest, WithTheServerGoneNothingChangesAndNothingIsThrown)
+{
+    PlayMovie("00:16:40");
+    server.server().Stop();
+    EXPECT_NO_THROW(control->btnMediaControlClick(MediaControl::kNext));
+    EXPECT_EQ(vlc.CurrentItem(), movieId);
+    EXPECT_EQ(vlc.items.size(), 1u);
+    EXPECT_NO_THROW(clock.Advance(1s));
+    EXPECT_EQ(control->PlayTimeText(), "00:16:40");
+    EXPECT_FALSE(control->Busy);
+    EXPECT_NO_THROW(control->btnMediaControlClick(MediaControl::kStop));
+    EXPECT_EQ(vlc.state, kInputNone);
+    EXPECT_TRUE(WaitUntil([&] { return control->PendingReports() == 0; }));
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(MediaControlTest, NoticesRotateEveryTenSeconds)
+{
+    clock.Advance(10s);
+    EXPECT_EQ(view.notice, "");
+    dm.NoticeList = {{"공지", "하나"}, {"안내", "둘"}};
+    clock.Advance(10s);
+    EXPECT_EQ(view.notice, "[안내] 둘");
+    clock.Advance(10s);
+    EXPECT_EQ(view.notice, "[공지] 하나");
+}
+
+} // namespace
+} // namespace lodgeview
