@@ -56,9 +56,11 @@ protected:
 
 int SliderValue(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX)); }
 
-QFont PixelFont(const char* family, int pixels)
+// The first family the system has wins; the later ones are near matches of the same width.
+QFont PixelFont(const QStringList& families, int pixels)
 {
-    QFont font(QString::fromUtf8(family));
+    QFont font;
+    font.setFamilies(families);
     font.setPixelSize(pixels);
     return font;
 }
@@ -147,7 +149,7 @@ void TfrmMediaControl::BuildComponents()
     lblNotice_ = new QLabel(pnNotice);
     lblNotice_->setObjectName("lblNotice");
     lblNotice_->setAlignment(Qt::AlignCenter);
-    lblNotice_->setFont(PixelFont("굴림", 11));
+    lblNotice_->setFont(PixelFont({QString::fromUtf8("굴림"), "NanumGothic"}, 11));
     lblNotice_->setStyleSheet("color: rgb(157, 159, 158); background: transparent; border: none;");
     auto* notice = new QHBoxLayout(pnNotice);
     notice->setContentsMargins(1, 1, 1, 1);
@@ -189,7 +191,7 @@ QLabel* TfrmMediaControl::NewTimeLabel(const char* name, const char* caption, QP
 {
     auto* label = new QLabel(caption, this);
     label->setObjectName(name);
-    label->setFont(PixelFont("Tahoma", 11));
+    label->setFont(PixelFont({"Tahoma", "DejaVu Sans Condensed"}, 11));
     label->setStyleSheet("color: white;");
     Place(label, QRect(at, label->sizeHint()), Anchor::Left);
     return label;
