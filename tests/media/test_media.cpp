@@ -2,7 +2,7 @@
 // a 6 s movie (movie.ts), generated at build time. libVLC runs silent and headless.
 #include "player/controls/media/VlcMediaPlayer.h"
 
-#include "LoopbackHttpServer.h"
+#include "ClipServer.h"
 #include "SpinEventLoop.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +30,7 @@ using test::SpinUntil;
 
 class VlcMediaPlayerTest : public ::testing::Test {
 protected:
-    VlcMediaPlayerTest() { server_.server().set_mount_point("/", LODGEVIEW_MEDIA_CLIPS); }
-
-    std::string Url(const std::string& file) const
-    {
-        return "http://127.0.0.1" + server_.portSuffix() + "/" + file;
-    }
+    std::string Url(const std::string& clip) const { return clips_.Url(clip); }
     // Waits until the player is in `state` with item `id`.
     bool WaitForItem(int id, int state, std::chrono::milliseconds timeout = 10s)
     {
@@ -43,45 +38,13 @@ protected:
             [&] { return player_.CurrentItem() == id && player_.InputState() == state; }, timeout);
     }
 
-    test::LoopbackHttpServer server_;
+    test::ClipServer clips_;
     VlcMediaPlayer player_{kHeadless};
 };
 
 TEST(VlcMediaPlayerStart, FailingLibVlcStartIsAnError)
 {
     EXPECT_THROW(VlcMediaPlayer({"--no-such-option"}), MediaPlayerError);
-}
-
-TEST_F(VlcMediaPlayerTest, PlaysPausesResumesAndStops)
-{
-    const int movie = player_.Add(Url("movie.ts"), {});
-    player_.PlayItem(movie);
-    ASSERT_TRUE(WaitForItem(movie, kInputPlaying));
-    EXPECT_TRUE(player_.IsPlaying());
-
-    player_.TogglePause();
-    ASSERT_TRUE(SpinUntil([&] { return player_.InputState() == kInputPaused; }));
-    EXPECT_TRUE(player_.IsPlaying());
-    player_.TogglePause();
-    ASSERT_TRUE(SpinUntil([&] { return player_.InputState() == kInputPlaying; }));
-    player_.TogglePause();
-    ASSERT_TRUE(SpinUntil([&] { return player_.InputState() == kInputPaused; }));
-    player_.Play();
-    ASSERT_TRUE(SpinUntil([&] { return player_.InputState() == kInputPlaying; }));
-
-    player_.Stop();
-    EXPECT_EQ(player_.InputState(), kInputNone);
-    EXPECT_FALSE(player_.IsPlaying());
-    EXPECT_EQ(player_.ItemCount(), 1);
-}
-
-TEST_F(VlcMediaPlayerTest, InputStateIsNoneWhenTheLastItemHasEnded)
-{
-    const int ad = player_.Add(Url("ad.ts"), {});
-    player_.PlayItem(ad);
-    ASSERT_TRUE(WaitForItem(ad, kInputPlaying));
-    EXPECT_TRUE(SpinUntil([&] { return player_.InputState() == kInputNone; }));
-    EXPECT_FALSE(player_.IsPlaying());
 }
 
 // The player adds the advertisement, then the movie, and asks for the movie.
@@ -93,6 +56,30 @@ TEST_F(VlcMediaPlayerTest, AdvertisementAddedBeforeTheMoviePlaysFirstEachWithIts
     ASSERT_TRUE(WaitForItem(ad, kInputPlaying));
     // The movie follows by itself and, by its own option, starts paused.
     EXPECT_TRUE(WaitForItem(movie, kInputPaused));
+}
+
+// Each item reports once that it plays, and once that its video shows; a pause and its resume
+// report nothing.
+TEST_F(VlcMediaPlayerTest, ItemPlayingAndVideoShownNameTheAdvertisementThenTheMovie)
+{
+    std::vector<int> playing, shown;
+    QObject listener;
+    QObject::connect(&player_.events, &MediaPlayerEvents::ItemPlaying, &listener, [&](int id) { playing.push_back(id); });
+    QObject::connect(&player_.events, &MediaPlayerEvents::VideoShown, &listener, [&](int id) { shown.push_back(id); });
+    const int ad = player_.Add(Url("ad.ts"), {});
+    const int movie = player_.Add(Url("movie.ts"), {});
+    player_.PlayItem(movie);
+    ASSERT_TRUE(WaitForItem(movie, kInputPlaying));
+    player_.TogglePause();
+    ASSERT_TRUE(WaitForItem(movie, kInputPaused));
+    player_.TogglePause();
+    ASSERT_TRUE(WaitForItem(movie, kInputPlaying));
+    // Events still on their way arrive, then the stop's own.
+    SpinUntil([] { return false; }, 300ms);
+    player_.Stop();
+    SpinUntil([] { return false; }, 300ms);
+    EXPECT_EQ(playing, (std::vector<int>{ad, movie}));
+    EXPECT_EQ(shown, (std::vector<int>{ad, movie}));
 }
 
 TEST_F(VlcMediaPlayerTest, PlayItemPlaysItemsNotStartedYetFirstAndStartedOnesDirectly)
@@ -133,29 +120,6 @@ TEST_F(VlcMediaPlayerTest, OptionsReachTheItemWithOrWithoutLeadingColon)
     }
 }
 
-TEST_F(VlcMediaPlayerTest, ItemIdsAreUniqueAndLiveUntilTheListIsCleared)
-{
-    const int a = player_.Add(Url("ad.ts"), {});
-    const int b = player_.Add(Url("movie.ts"), {});
-    EXPECT_NE(a, b);
-    EXPECT_EQ(player_.ItemCount(), 2);
-    EXPECT_THROW(player_.PlayItem(b + 1), MediaPlayerError);
-
-    player_.PlayItem(a);
-    ASSERT_TRUE(WaitForItem(a, kInputPlaying));
-    player_.ClearItems();
-    EXPECT_EQ(player_.ItemCount(), 0);
-    EXPECT_EQ(player_.InputState(), kInputNone);
-    EXPECT_EQ(player_.CurrentItem(), -1);
-    EXPECT_THROW(player_.PlayItem(a), MediaPlayerError);
-
-    const int c = player_.Add(Url("movie.ts"), {});
-    EXPECT_NE(c, a);
-    EXPECT_NE(c, b);
-    player_.PlayItem(c);
-    EXPECT_TRUE(WaitForItem(c, kInputPlaying));
-}
-
 TEST_F(VlcMediaPlayerTest, RateIsSetAndRead)
 {
     player_.PlayItem(player_.Add(Url("movie.ts"), {}));
@@ -169,41 +133,17 @@ TEST_F(VlcMediaPlayerTest, RateIsSetAndRead)
     EXPECT_EQ(player_.Rate(), 1.0);
 }
 
-TEST_F(VlcMediaPlayerTest, VolumeIsZeroTo200)
-{
-    for (int volume : {0, 100, 200})
-        EXPECT_NO_THROW(player_.SetVolume(volume)) << volume;
-    for (int volume : {-1, 201, std::numeric_limits<int>::min()})
-        EXPECT_THROW(player_.SetVolume(volume), MediaPlayerError) << volume;
-}
-
-// libVLC has no audio output after a Stop; the wanted state must not get lost there.
-TEST_F(VlcMediaPlayerTest, MuteTogglesWithAndWithoutAudioOutput)
-{
-    EXPECT_FALSE(player_.Mute());
-    player_.ToggleMute();
-    EXPECT_TRUE(player_.Mute());
-
-    player_.PlayItem(player_.Add(Url("movie.ts"), {}));
-    ASSERT_TRUE(SpinUntil([&] { return player_.InputState() == kInputPlaying; }));
-    EXPECT_TRUE(player_.Mute());
-    player_.ToggleMute();
-    EXPECT_FALSE(player_.Mute());
-
-    player_.Stop();
-    player_.ToggleMute();
-    EXPECT_TRUE(player_.Mute());
-    player_.Play();
-    ASSERT_TRUE(SpinUntil([&] { return player_.InputState() == kInputPlaying; }));
-    EXPECT_TRUE(player_.Mute());
-}
-
 TEST_F(VlcMediaPlayerTest, AspectRatioIsWidthColonHeightOrEmpty)
 {
-    for (const char* ratio : {"16:9", "4:3", "221:100", ""})
-        EXPECT_NO_THROW(player_.SetAspectRatio(ratio)) << ratio;
-    for (const char* ratio : {"wide", "16:0", "0:9", "1.85:1", "16:9:1", " 16:9", "-4:3"})
+    for (const char* ratio : {"16:9", "4:3", "221:100", ""}) {
+        player_.SetAspectRatio(ratio);
+        EXPECT_EQ(player_.AspectRatio(), ratio);
+    }
+    player_.SetAspectRatio("4:3");
+    for (const char* ratio : {"wide", "16:0", "0:9", "1.85:1", "16:9:1", " 16:9", "-4:3"}) {
         EXPECT_THROW(player_.SetAspectRatio(ratio), MediaPlayerError) << ratio;
+        EXPECT_EQ(player_.AspectRatio(), "4:3") << ratio;
+    }
 }
 
 TEST_F(VlcMediaPlayerTest, FullscreenMovesTheVideoToItsOwnWindowAndBack)

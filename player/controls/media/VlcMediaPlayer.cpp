@@ -21,8 +21,8 @@ namespace {
 constexpr int kInputOpening = 1;
 constexpr int kInputBuffering = 2;
 constexpr const char* kNoVideo = "the video widget has been destroyed";
-constexpr libvlc_event_type_t kWatchedEvents[] = {
-    libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerPlaying, libvlc_MediaPlayerVout};
+constexpr libvlc_event_type_t kWatchedEvents[] = {libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerOpening, libvlc_MediaPlayerPlaying, libvlc_MediaPlayerVout};
 
 [[noreturn]] void Fail(const std::string& what)
 {
@@ -197,6 +197,9 @@ QWidget* VlcMediaPlayer::VideoWidget() const { return video_; }
 
 int VlcMediaPlayer::CurrentItem() const
 {
+    // After Stop and after the end libVLC still holds the last item.
+    if (InputState() == kInputNone)
+        return -1;
     libvlc_media_t* current = libvlc_media_player_get_media(player_.get());
     if (!current)
         return -1;
@@ -253,7 +256,12 @@ void VlcMediaPlayer::Play()
     firstNotStarted_ = items_.size();
 }
 
-void VlcMediaPlayer::TogglePause() { libvlc_media_list_player_pause(listPlayer_.get()); }
+void VlcMediaPlayer::TogglePause()
+{
+    // libVLC's pause starts an item that has ended over again.
+    if (IsPlaying())
+        libvlc_media_list_player_pause(listPlayer_.get());
+}
 
 void VlcMediaPlayer::Stop() { libvlc_media_list_player_stop(listPlayer_.get()); }
 
@@ -286,7 +294,9 @@ int VlcMediaPlayer::InputState() const
     case libvlc_Paused:
         return kInputPaused;
     default:
-        return kInputNone;
+        // Right after a start libVLC still reports the state from before (nothing, stopped or
+        // ended) until the new input reports; the input exists and will play.
+        return libvlc_media_player_will_play(player_.get()) ? kInputOpening : kInputNone;
     }
 }
 
@@ -337,6 +347,23 @@ void VlcMediaPlayer::SetAspectRatio(const std::string& ratio)
     libvlc_video_set_aspect_ratio(player_.get(), ratio.empty() ? nullptr : ratio.c_str());
 }
 
+std::optional<VlcMediaPlayer::AudioOutputState> VlcMediaPlayer::AudioOutput() const
+{
+    const int volume = libvlc_audio_get_volume(player_.get());
+    const int mute = libvlc_audio_get_mute(player_.get());
+    if (volume < 0 || mute < 0)
+        return std::nullopt;
+    return AudioOutputState{volume, mute != 0};
+}
+
+std::string VlcMediaPlayer::AspectRatio() const
+{
+    char* ratio = libvlc_video_get_aspect_ratio(player_.get());
+    const std::string text = ratio ? ratio : "";
+    libvlc_free(ratio);
+    return text;
+}
+
 bool VlcMediaPlayer::Fullscreen() const
 {
     return surface_ && surface_->parentWidget() == fullscreen_.get();
@@ -374,14 +401,28 @@ void VlcMediaPlayer::OnLibVlcEvent(const libvlc_event_t* event, void* self)
     // is the one the player holds unless a newer start has come, whose own event follows.
     auto* owner = static_cast<VlcMediaPlayer*>(self);
     const int type = event->type;
-    QMetaObject::invokeMethod(&owner->events_, [owner, type] {
+    // libVLC reports every change of the number of video outputs, the last one's end included.
+    const bool videoOpened = type == libvlc_MediaPlayerVout && event->u.media_player_vout.new_count > 0;
+    QMetaObject::invokeMethod(&owner->events_, [owner, type, videoOpened] {
         if (type == libvlc_MediaPlayerEncounteredError)
             owner->SkipFailedItem();
+        else if (type == libvlc_MediaPlayerOpening)
+            owner->reported_ = {};
         else if (type == libvlc_MediaPlayerPlaying)
-            emit owner->events.ItemPlaying(owner->CurrentItem());
-        else if (type == libvlc_MediaPlayerVout)
-            emit owner->events.VideoShown(owner->CurrentItem());
+            owner->ReportOnce(owner->reported_.playing, &MediaPlayerEvents::ItemPlaying);
+        else if (videoOpened)
+            owner->ReportOnce(owner->reported_.video, &MediaPlayerEvents::VideoShown);
     }, Qt::QueuedConnection);
+}
+
+void VlcMediaPlayer::ReportOnce(bool& reported, void (MediaPlayerEvents::*signal)(int))
+{
+    // libVLC says "playing" again after each pause, and may open video outputs more than once.
+    const int item = CurrentItem();
+    if (reported || item < 0)
+        return;
+    reported = true;
+    emit(events.*signal)(item);
 }
 
 void VlcMediaPlayer::SkipFailedItem()

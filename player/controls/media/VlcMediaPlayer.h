@@ -3,8 +3,9 @@
 // its own.
 //
 // Every call, and the widgets, belong to the user-interface thread. The libVLC events used (a
-// failed item, the playing state, the first picture) are posted to that thread, where they
-// raise events.ItemPlaying and events.VideoShown; nothing else runs on libVLC's threads.
+// failed item, opening, the playing state, the first picture) are posted to that thread, where
+// they raise events.ItemPlaying and events.VideoShown, each once per start of an item (not
+// again on a resume); nothing else runs on libVLC's threads.
 //
 // Playlist: ids are never reused, not even after ClearItems. PlayItem(id) first plays the items
 // added before it that have not been started yet, then the item, then the rest in order; an
@@ -29,6 +30,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,10 +70,11 @@ public:
     bool IsPlaying() const override;
     // Stops playback, then empties the list.
     void ClearItems() override;
-    // The id of the item the player holds (opening, playing, paused or ended), or -1.
+    // The id of the item being played (opening, playing or paused), -1 when nothing plays.
     int CurrentItem() const override;
 
-    // 0 none (stopped, ended, failed), 1 opening, 2 buffering, 3 playing, 4 paused.
+    // 0 none (stopped, ended, failed), 1 opening, 2 buffering, 3 playing, 4 paused. An item
+    // started whose input has not reported a state yet counts as opening.
     int InputState() const override;
     double Rate() const override;
     void SetRate(double rate) override;  // > 0, 1.0 normal
@@ -88,6 +91,16 @@ public:
     bool Fullscreen() const override;
     void ToggleFullscreen() override;  // also on a double click on the video
     void SetVisible(bool visible) override;
+
+    // What libVLC itself holds, read back for tests and diagnostics. AudioOutput(): the audio
+    // output's volume (0..200) and mute, nullopt while there is none (before the first start,
+    // after Stop). AspectRatio(): the ratio libVLC applies, "" for the stream's own.
+    struct AudioOutputState {
+        int volume;
+        bool mute;
+    };
+    std::optional<AudioOutputState> AudioOutput() const;
+    std::string AspectRatio() const;
 
 private:
     class Frame;
@@ -107,6 +120,7 @@ private:
 
     static void OnLibVlcEvent(const libvlc_event_t* event, void* self);
     void SkipFailedItem();
+    void ReportOnce(bool& reported, void (MediaPlayerEvents::*signal)(int));
     void OnVideoWidgetDestroyed();
     size_t PositionOf(int id) const;
     void AttachVideo();
@@ -125,6 +139,11 @@ private:
     std::unique_ptr<libvlc_media_player_t, Release> player_;
     std::unique_ptr<libvlc_media_list_player_t, Release> listPlayer_;
 
+    // What the current start of an item has reported: each event once per start.
+    struct Reported {
+        bool playing = false;
+        bool video = false;
+    } reported_;
     std::vector<Item> items_;      // in list order: an item's position is its index in the list
     size_t firstNotStarted_ = 0;   // items from here on have never been started
     int nextId_ = 1;
