@@ -1,0 +1,172 @@
+#pragma once
+// The movie session: from a play command that the command channel let through to the end of
+// playback. The paid-movie check and the purchase, the play authorisation that hands out the
+// stream addresses, the playlist (an advertisement first when the server names one, then the
+// movie), the advertisement watch, the end of playback, the preview countdown and the
+// play-status reports. Everything runs on the user-interface thread; the session talks to the
+// media player, the panel, the loading page, the main window's movie area, the clock and the
+// server through their interfaces, so it runs headless in tests.
+#include "platform/Clock.h"
+#include "platform/HandlerGuard.h"
+#include "player/controls/MediaPlayer.h"
+#include "player/controls/WebBrowser.h"
+#include "player/mediacontrol/MediaControl.h"
+#include "player/service/HttpGet.h"
+#include "player/service/ServiceExchange.h"
+#include "player/session/PlayCommand.h"
+#include "player/startup/DataModule.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lodgeview {
+
+// The main window's movie area, as the session switches it.
+class MovieArea {
+public:
+    virtual ~MovieArea() = default;
+    // A start begins: the video and the title picture go.
+    virtual void HideMovieArea() = 0;
+    virtual void ShowLoading() = 0;
+    virtual bool VideoShown() const = 0;
+    // Playback has been seen: the video, without the loading and title pictures.
+    virtual void ShowVideo() = 0;
+    // Playback has ended: the title picture, without the loading picture and the video.
+    virtual void ShowTitle() = 0;
+};
+
+// What leaves the session for other modules and the guest.
+struct SessionSeams {
+    // Runs the payment dialog for the purchase page at url; >= 0 when the viewing was bought.
+    std::function<int(const std::string& url)> purchase;
+    // Rebuilds the logo overlay's list for the next movie; true for the rating class "Y".
+    std::function<void(bool variant)> logoChange;
+    // A warning box with a single "Yes" button.
+    ErrorSink warn;
+};
+
+// The controls the session drives. The status timer is the main window's: its first tick
+// loads the menu pages, the later ones are StatusTimerTimer.
+struct SessionControls {
+    MediaPlayer& vlc;
+    MediaControl& panel;
+    WebBrowser& loading;  // holds loading.html with showHide(name)
+    MovieArea& area;
+    ClockTimer& statusTimer;
+};
+
+// An item this player added to the media player.
+struct AList {
+    int ItemId;
+    std::string Url;
+};
+
+// Input state 0 read twice this far apart is the end of playback.
+inline constexpr std::chrono::milliseconds kEndConfirmWait{1000};
+
+// Preview length in whole minutes, halves to the even neighbour (90000 and 150000 give 2).
+int PreviewMinutesOf(std::int64_t previewLengthMs);
+
+// A decimal integer of the server or a page (blanks around it allowed). Throws
+// std::invalid_argument "'<text>' is not a valid integer value".
+std::int64_t ParseInteger(const std::string& text);
+
+class MovieSession {
+public:
+    MovieSession(TDM& dm, SessionControls controls, Clock& clock, HttpClient& http, SessionSeams seams);
+    ~MovieSession();
+    MovieSession(const MovieSession&) = delete;
+    MovieSession& operator=(const MovieSession&) = delete;
+
+    // The session's exclusive work: a command from its acceptance to the end of its start, and
+    // the end check with its one-second wait. Both let events run (dialogs, waits), so another
+    // command can arrive meanwhile; while a hold exists it must not start (the channel keeps
+    // it until the hold is gone), and status ticks do nothing.
+    class Hold {
+    public:
+        explicit Hold(int& count) : count_(&count) { ++*count_; }
+        Hold(Hold&& other) noexcept : count_(other.count_) { other.count_ = nullptr; }
+        Hold& operator=(Hold&&) = delete;
+        ~Hold()
+        {
+            if (count_)
+                --*count_;
+        }
+
+    private:
+        int* count_;
+    };
+    [[nodiscard]] Hold HoldSession() { return Hold(holds_); }
+    bool Held() const { return holds_ > 0; }
+    // Called when the end check lets go of the session: a command held back meanwhile may go.
+    std::function<void()> whenReleased;
+
+    // A command was accepted: traced, and timed for the trace of the movie's first picture.
+    void CommandAccepted(const PlayCommand& command);
+
+    // IF-SCS-23: true when the movie is free or the guest bought it now. Warns when the server
+    // gives no result.
+    bool CheckPaidMovie(const std::string& movieId);
+    bool RunPurchase(const std::string& room, const std::string& movieId, const std::string& mac);
+    // Stops a running movie, authorises the new one (IF-SCS-14) and plays it. Failures the
+    // server reports are warned about here; other errors (a broken reply, a number that is not
+    // one, the media player) are thrown for the caller's warning box. The panel's Busy is
+    // cleared on every way out.
+    void StartPlay(const PlayCommand& command);
+    int AddToPlayList(const std::string& url, const std::string& totalTime, bool isAdvertisement);
+    // IF-SCS-15; a result other than success shows an on-video message, anything else is ignored.
+    void ReportPlayStatus(const std::string& status, std::int64_t position);
+    void ClearPlayerList();
+    void DisposePlayList();
+
+    // The status timer's ticks after the one that loaded the menu pages.
+    void StatusTimerTimer();
+    // The main window hides: the advertisement watch and the preview countdown end, and the
+    // playlist is emptied.
+    void FormClose();
+
+    const std::vector<AList>& PlayList() const { return playList_; }
+    const std::string& CurrentMovieId() const { return currentMovieId_; }
+    bool HasAd() const { return hasAd_; }
+    int PreviewMinutes() const { return previewMinutes_; }
+    ClockTimer& PlayListTimer() { return *playListTimer_; }
+    ClockTimer& DemoTimer() { return *demoTimer_; }
+
+private:
+    ServiceReply Request(const char* command, const std::string& movieId) const;
+    void PlayListTimerTimer();
+    void DemoTimerTimer();
+    void MovieStarted();
+    void EndOfPlayback();
+
+    TDM& dm_;
+    SessionControls c_;
+    Clock& clock_;
+    HttpClient& http_;
+    SessionSeams seams_;
+    std::unique_ptr<ClockTimer> playListTimer_, demoTimer_;
+    QObject context_;  // detaches the media player's events with the session
+
+    int holds_ = 0;
+    std::vector<AList> playList_;
+    std::string currentMovieId_;
+    std::string playStartStamp_;
+    int reportTick_ = 0;
+    bool hasAd_ = false;
+    bool seekAllowed_ = true;  // the movie may be seeked once it plays (not a preview)
+    int adItem_ = -1, movieItem_ = -1;
+    int previewMinutes_ = 0;
+    int previewCountdown_ = 10;
+
+    std::string commandMovieId_;
+    std::chrono::system_clock::time_point commandTime_{};
+    bool pictureTraced_ = true;
+};
+
+} // namespace lodgeview

@@ -1,0 +1,611 @@
+// The command channel and the movie session against the fake media player, fake browsers, a
+// fake clock, the real media control panel and the substitute VOD server: what is sent in
+// which order, what plays, what the guest sees, and the failures.
+#include "player/session/CommandChannel.h"
+#include "player/session/MovieSession.h"
+#include "player/session/PlayCommand.h"
+
+#include "SampleVodServer.h"
+#include "TempFolder.h"
+#include "devserver/Faults.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeMediaPlayer.h"
+#include "fakes/FakeWebBrowser.h"
+#include "platform/TimeStamp.h"
+#include "player/service/ServiceExchange.h"
+#include "player/startup/SplitFields.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace lodgeview {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+TEST(PlayCommand, FieldsAtFixedPositions)
+{
+    const struct {
+        std::string text;
+        std::optional<PlayCommand> command;
+    } cases[] = {
+        {"TAVIRA_VIDEO=CONTENT_IDX=M1001|GRADE=X|PREVIEW=Y|PREVIEW_LIMIT=90000", PlayCommand{"M1001", "X", "Y", "90000"}},
+        // Only the movie id: a normal, non-adult title with the paid check.
+        {"TAVIRA_VIDEO=CONTENT_IDX=M1001", PlayCommand{"M1001", "", "N", "300000"}},
+        {"TAVIRA_VIDEO=CONTENT_IDX=M1001|GRADE=|PREVIEW=|PREVIEW_LIMIT=", PlayCommand{"M1001", "", "N", "300000"}},
+        // Names of the wrong length: the values are cut at the fixed positions all the same.
+        {"TAVIRA_VIDEO=MOVIE_ID=M1001|RATE=XY|PREVIEW_FLAG=Y", PlayCommand{"01", "Y", "FLAG=Y", "300000"}},
+        {"TAVIRA_VIDEO=ID=M1001|GRADE=X", std::nullopt},
+        // The body is cut 13 characters from the start, wherever the prefix stands.
+        {"xTAVIRA_VIDEO=CONTENT_IDX=M1001", PlayCommand{"=M1001", "", "N", "300000"}},
+        // Characters, not bytes: a Korean name part of 12 characters is skipped whole.
+        {"TAVIRA_VIDEO=영화번호영화번호영화번=M1001", PlayCommand{"M1001", "", "N", "300000"}},
+        {"TAVIRA_VIDEO=CONTENT_IDX=(a|b)|GRADE=Y", PlayCommand{"(a|b)", "Y", "N", "300000"}},
+        {"TAVIRA_VIDEO=CONTENT_IDX=|GRADE=X|PREVIEW=N", std::nullopt},
+        {"tavira_video=CONTENT_IDX=M1001", std::nullopt},
+        {"http://server/ZUVU_MS/pc/movie.do", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> body = PlayCommandBody(c.text);
+        const std::optional<PlayCommand> command = body ? ParsePlayCommand(*body) : std::nullopt;
+        ASSERT_EQ(command.has_value(), c.command.has_value()) << c.text;
+        if (!command)
+            continue;
+        EXPECT_EQ(command->MovieId, c.command->MovieId) << c.text;
+        EXPECT_EQ(command->RatingClass, c.command->RatingClass) << c.text;
+        EXPECT_EQ(command->PreviewFlag, c.command->PreviewFlag) << c.text;
+        EXPECT_EQ(command->PreviewLength, c.command->PreviewLength) << c.text;
+    }
+}
+
+TEST(PreviewMinutes, HalvesGoToTheEvenNeighbour)
+{
+    const std::pair<std::int64_t, int> cases[] = {{90000, 2}, {150000, 2}, {30000, 0}, {89999, 1}, {210000, 4}, {300000, 5}};
+    for (const auto& [ms, minutes] : cases)
+        EXPECT_EQ(PreviewMinutesOf(ms), minutes) << ms;
+}
+
+TEST(ParseInteger, DecimalOrTheErrorText)
+{
+    EXPECT_EQ(ParseInteger(" 3000 "), 3000);
+    EXPECT_EQ(ParseInteger("-5"), -5);
+    for (const char* bad : {"", "abc", "12x", "0x10", "99999999999999999999"}) {
+        try {
+            ParseInteger(bad);
+            ADD_FAILURE() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(bad) + "' is not a valid integer value");
+        }
+    }
+}
+
+// The panel's form: only the on-video messages and the play button are looked at.
+class PanelView : public MediaControlView {
+public:
+    void ShowPlayButton(bool pause) override { showsPause = pause; }
+    void ShowMuteButton(bool) override {}
+    void SetPlayTimeText(const std::string&) override {}
+    void SetTotalTimeText(const std::string&) override {}
+    void SetSeekSlider(std::int64_t, std::int64_t, std::int64_t) override {}
+    void SetSeekEnabled(bool) override {}
+    void SetVolumeSlider(int) override {}
+    void SetRatioHint(const std::string&) override {}
+    void SetNoticeText(const std::string&) override {}
+    void ShowVideoMessage(bool, const std::string& text) override { messages.push_back(text); }
+    void HideVideoMessage() override {}
+
+    Strings messages;
+    bool showsPause = false;
+};
+
+// The main window's movie area: which picture shows.
+class Area : public MovieArea {
+public:
+    void HideMovieArea() override
+    {
+        if (shown != "loading")
+            shown = "";
+    }
+    void ShowLoading() override { shown = "loading"; }
+    bool VideoShown() const override { return shown == "video"; }
+    void ShowVideo() override { shown = "video"; }
+    void ShowTitle() override { shown = "title"; }
+
+    std::string shown = "title";
+};
+
+std::string Field(const std::string& record, const std::string& key)
+{
+    for (const std::string& field : SplitFields(record, '|')) {
+        if (field.rfind(key + "^", 0) == 0)
+            return field.substr(key.size() + 1);
+    }
+    return "<none>";
+}
+
+std::string Keys(const std::string& record)
+{
+    std::string keys;
+    for (const std::string& field : SplitFields(record, '|'))
+        keys += (keys.empty() ? "" : ",") + field.substr(0, field.find('^'));
+    return keys;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest()
+    {
+        dm.AppPath = folder.path().string() + "/";
+        dm.ServerHost = "127.0.0.1";
+        dm.PortSuffix = server.portSuffix();
+        dm.PlayerOptions = {":network-caching=300", "sub-filter=logo"};
+        channel.Listen(menu);
+        channel.Listen(newMedia);
+    }
+
+    // A click on a title of a menu page.
+    void Click(const std::string& id, const std::string& rating = "G", const std::string& preview = "N",
+               const std::string& limit = "", WebBrowser* page = nullptr)
+    {
+        emit(page ? page : &menu)->events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=" + id + "|GRADE=" + rating +
+                                                           "|PREVIEW=" + preview + "|PREVIEW_LIMIT=" + limit);
+    }
+    // The service commands the server received, in order; a play-status report with its ST_PLAY.
+    Strings Sent()
+    {
+        Strings sent;
+        for (const auto& entry : server.server().Log().Entries()) {
+            if (entry.command.rfind("IF-SCS-", 0) == 0)
+                sent.push_back(entry.command + (entry.command == "IF-SCS-15" ? " " + Field(*entry.record, "ST_PLAY") : ""));
+        }
+        return sent;
+    }
+    Strings Records(const std::string& command)
+    {
+        Strings records;
+        for (const auto& entry : server.server().Log().Entries()) {
+            if (entry.command == command)
+                records.push_back(entry.record.value_or(""));
+        }
+        return records;
+    }
+    void Fault(const std::string& name, const std::map<std::string, std::string>& settings)
+    {
+        server.server().SetFault(devserver::MakeFault(name, settings));
+    }
+    void ClearLog() { server.server().Log().Clear(); }
+    int Playing() const { return vlc.CurrentItem(); }
+
+    test::SampleVodServer server;
+    test::TempFolder folder;
+    TDM dm;
+    test::FakeClock clock;
+    test::FakeMediaPlayer vlc;
+    test::FakeWebBrowser loading, menu, newMedia;
+    // Short limits keep the tests of a silent server short; the session relies on them alone.
+    CurlHttpClient http{HttpLimits{500ms, 1500ms}};
+    PanelView view;
+    MediaControl panel{dm, vlc, clock, http, view};
+    Area area;
+    std::unique_ptr<ClockTimer> statusTimer = clock.NewTimer(3000ms, [this] { session.StatusTimerTimer(); });
+
+    // The payment dialog: on a purchase the page records the order, as its pay() does.
+    bool buy = true;
+    std::function<void()> duringPurchase;
+    Strings purchases, warnings, notes, logoChanges;
+    MovieSession session{dm, {vlc, panel, loading, area, *statusTimer}, clock, http,
+        SessionSeams{[this](const std::string& url) {
+                         purchases.push_back(url);
+                         if (duringPurchase)
+                             duringPurchase();
+                         if (!buy)
+                             return -1;
+                         const std::string info = "MVK_PURCHASE_INFO.PHP";
+                         std::string order = url;
+                         order.replace(order.find(info), info.size(), "MVK_PURCHASE_ORDER.PHP");
+                         http.Get(order);
+                         return 0;
+                     },
+            [this](bool variant) { logoChanges.push_back(variant ? "Y" : "other"); },
+            [this](const std::string& text) { warnings.push_back(text); }}};
+
+    std::optional<std::string> residentNumber;
+    int ageDialogs = 0;
+    CommandChannel channel{dm, session, panel,
+        ChannelSeams{[this] {
+                         ++ageDialogs;
+                         return residentNumber;
+                     },
+            [this](const std::string& text) { notes.push_back(text); },
+            [this](const std::string& text) { warnings.push_back(text); }}};
+};
+
+TEST_F(SessionTest, FreeMoviesPlayWithoutPurchase)
+{
+    for (const char* id : {"M1002", "M2002"}) {
+        vlc.ClearItems();
+        ClearLog();
+        Click(id);
+        EXPECT_EQ(Sent(), (Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20"})) << id;
+        EXPECT_TRUE(purchases.empty()) << id;
+        ASSERT_EQ(vlc.items.size(), 1u) << id;
+        EXPECT_NE(vlc.items[0].uri.find("/media/movie.ts?ID_MOVIE=" + std::string(id)), std::string::npos);
+        EXPECT_EQ(Playing(), vlc.items[0].id);
+    }
+    const std::string record = Records("IF-SCS-23").back();
+    EXPECT_EQ(record, "TP_VIEW^20|NO_ROOM^100|ID_MAC^" + GetMacText() + "|NO_HDD_SERIAL^" + GetDiskSerialText("/") +
+                          "|ID_EQUIP^1|ID_MOVIE^M2002");
+    EXPECT_EQ(Records("IF-SCS-14").back(), record);
+    const std::string report = Records("IF-SCS-15").back();
+    EXPECT_EQ(Keys(report), "TP_VIEW,NO_ROOM,ID_MOVIE,ID_SERIESE,DT_PLAY_START,DT_PLAY_END,ST_PLAY,TM_POSITION,ID_EQUIP,"
+                            "ID_MAC,NO_HDD_SERIAL");
+    EXPECT_EQ(Field(report, "ID_MOVIE"), "M2002");
+    EXPECT_EQ(Field(report, "DT_PLAY_START"), LocalTimeStamp(clock.Now()));
+    EXPECT_EQ(Field(report, "DT_PLAY_END"), "");
+    EXPECT_EQ(Field(report, "TM_POSITION"), "0");
+
+    EXPECT_EQ(vlc.items[0].options, dm.PlayerOptions) << "no logo list written: the player options alone";
+    EXPECT_EQ(dm.LastMovieUrl, vlc.items[0].uri);
+    EXPECT_EQ(loading.scripts.back(), "showHide(\"loading1\");");
+    EXPECT_EQ(logoChanges, (Strings{"other", "other"}));
+    EXPECT_EQ(area.shown, "loading") << "the video shows when the status timer sees it playing";
+    EXPECT_TRUE(statusTimer->Active());
+    EXPECT_FALSE(session.PlayListTimer().Active());
+    EXPECT_FALSE(session.DemoTimer().Active());
+    EXPECT_TRUE(panel.MovieActive);
+    EXPECT_TRUE(panel.SeekEnabled());
+    EXPECT_FALSE(panel.NavigationLocked);
+    EXPECT_FALSE(panel.Busy);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SessionTest, PaidMovieIsBoughtBeforeItPlays)
+{
+    for (const bool bought : {false, true}) {
+        ClearLog();
+        buy = bought;
+        Click("M2001");
+        ASSERT_EQ(purchases.size(), bought ? 2u : 1u);
+        EXPECT_EQ(purchases.back(), "http://127.0.0.1" + server.portSuffix() +
+                                        "/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=100&CONTENT_ID=M2001&ID_MAC=" + GetMacText());
+        const Strings sent = bought ? Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"} : Strings{"IF-SCS-23"};
+        EXPECT_EQ(Sent(), sent);
+        EXPECT_EQ(vlc.items.size(), bought ? 2u : 0u) << "advertisement and movie";
+        EXPECT_TRUE(warnings.empty());
+    }
+}
+
+TEST_F(SessionTest, AdvertisementThenMovie)
+{
+    Click("M1001");
+    ASSERT_EQ(vlc.items.size(), 2u);
+    const int ad = vlc.items[0].id, movie = vlc.items[1].id;
+    EXPECT_NE(vlc.items[0].uri.find("/media/ad.ts"), std::string::npos);
+    const Strings reports = Records("IF-SCS-15");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(Field(reports[0], "ID_MOVIE"), "") << "the advertisement's report still names the previous movie";
+    EXPECT_EQ(Field(reports[1], "ID_MOVIE"), "M1001");
+    EXPECT_EQ(Playing(), ad);
+    EXPECT_FALSE(panel.MovieActive);
+    EXPECT_FALSE(panel.SeekEnabled());
+    EXPECT_TRUE(session.PlayListTimer().Active());
+
+    // The watch resumes an advertisement that was paused.
+    vlc.TogglePause();
+    clock.Advance(500ms);
+    EXPECT_EQ(vlc.state, kInputPlaying);
+    clock.Advance(2000ms);
+    EXPECT_FALSE(panel.MovieActive) << "still the advertisement";
+
+    // The media layer goes from the advertisement to the movie between two ticks; the input
+    // state reads "playing" at both.
+    vlc.FinishCurrent();
+    clock.Advance(500ms);
+    EXPECT_EQ(session.PlayList().size(), 1u);
+    EXPECT_EQ(session.PlayList()[0].ItemId, movie);
+    EXPECT_TRUE(panel.MovieActive);
+    EXPECT_TRUE(panel.SeekEnabled());
+    EXPECT_TRUE(view.showsPause);
+    EXPECT_FALSE(session.PlayListTimer().Active());
+}
+
+TEST_F(SessionTest, MovieStartHeardFromTheMediaLayerAtOnce)
+{
+    Click("Y3002", "Y");
+    ASSERT_EQ(vlc.items.size(), 2u);
+    EXPECT_EQ(loading.scripts.back(), "showHide(\"loading2\");");
+    EXPECT_EQ(logoChanges.back(), "Y");
+    emit vlc.events.ItemPlaying(vlc.items[0].id);
+    EXPECT_FALSE(panel.MovieActive) << "the advertisement playing is no movie";
+    vlc.FinishCurrent();
+    emit vlc.events.ItemPlaying(vlc.items[1].id);
+    EXPECT_TRUE(panel.MovieActive);
+    EXPECT_TRUE(panel.SeekEnabled());
+    EXPECT_FALSE(session.PlayListTimer().Active());
+}
+
+TEST_F(SessionTest, PreviewCountsDownAndStopsAtItsMinute)
+{
+    Click("P4001", "G", "Y", "120000");
+    EXPECT_EQ(Sent(), (Strings{"IF-SCS-14", "IF-SCS-15 20"})) << "no paid check for a preview";
+    EXPECT_EQ(session.PreviewMinutes(), 2);
+    EXPECT_TRUE(panel.NavigationLocked);
+    EXPECT_FALSE(panel.SeekEnabled());
+    ASSERT_TRUE(session.DemoTimer().Active());
+
+    panel.SetPlayTime("00:01:59");
+    clock.Advance(5s);
+    EXPECT_TRUE(view.messages.empty());
+    panel.SetPlayTime("00:02:00");
+    clock.Advance(10s);
+    Strings countdown;
+    for (int n = 10; n >= 1; --n)
+        countdown.push_back("[" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "초 후 자동 종료 됩니다.]");
+    EXPECT_EQ(view.messages, countdown);
+    EXPECT_EQ(vlc.state, kInputPlaying);
+    clock.Advance(1s);
+    EXPECT_EQ(vlc.state, kInputNone) << "stopped a second after the last message";
+    EXPECT_FALSE(session.DemoTimer().Active());
+
+    // The status timer ends the session.
+    clock.Advance(3s);
+    EXPECT_EQ(Sent().back(), "IF-SCS-15 30");
+    EXPECT_EQ(area.shown, "title");
+}
+
+// The old movie plays on through the paid check and a purchase (which the guest may cancel); it
+// is reported ended before the new one is authorised.
+TEST_F(SessionTest, NewMovieWhileOnePlaysReportsTheEndFirst)
+{
+    Click("M1002");
+    clock.Advance(3s);
+    EXPECT_EQ(area.shown, "video");
+    panel.SetPlayTime("00:00:02");
+    ClearLog();
+    Click("M1001");
+    EXPECT_EQ(Sent(), (Strings{"IF-SCS-23", "IF-SCS-15 30", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"}));
+    const std::string end = Records("IF-SCS-15").front();
+    EXPECT_EQ(Field(end, "ID_MOVIE"), "M1002");
+    EXPECT_EQ(Field(end, "TM_POSITION"), "2000");
+    EXPECT_EQ(Field(end, "DT_PLAY_END"), LocalTimeStamp(clock.Now()));
+    EXPECT_EQ(vlc.items.size(), 2u) << "the old movie's item is gone";
+    EXPECT_EQ(session.CurrentMovieId(), "M1001");
+    EXPECT_FALSE(panel.Busy);
+}
+
+TEST_F(SessionTest, PlaybackEndsOnlyWhenTheInputStaysNone)
+{
+    Click("M1002");
+    ClearLog();
+    // Periodic reports: the 10th playing tick, then every 11th.
+    clock.Advance(30s);
+    EXPECT_EQ(Sent(), (Strings{"IF-SCS-15 20"}));
+    clock.Advance(30s);
+    EXPECT_EQ(Sent().size(), 1u);
+    clock.Advance(3s);
+    EXPECT_EQ(Sent().size(), 2u);
+
+    // Paused is no end; neither is a moment without input between two items: the next item
+    // plays half-way through the status tick's one-second wait.
+    vlc.TogglePause();
+    clock.Advance(9s);
+    vlc.TogglePause();
+    std::unique_ptr<ClockTimer> nextItem = clock.NewTimer(500ms, [&] {
+        nextItem->Stop();
+        vlc.state = kInputPlaying;
+    });
+    vlc.state = kInputNone;
+    clock.Advance(2500ms);
+    nextItem->Start();
+    clock.Advance(500ms);
+    EXPECT_EQ(vlc.state, kInputPlaying);
+    EXPECT_TRUE(statusTimer->Active());
+    EXPECT_EQ(vlc.ItemCount(), 1);
+
+    vlc.FinishCurrent();
+    const int waits = clock.waits;
+    clock.Advance(3s);
+    EXPECT_EQ(clock.waits, waits + 1);
+    EXPECT_EQ(Sent().back(), "IF-SCS-15 30");
+    EXPECT_EQ(area.shown, "title");
+    EXPECT_EQ(vlc.ItemCount(), 0);
+    EXPECT_FALSE(statusTimer->Active());
+    EXPECT_FALSE(view.showsPause);
+}
+
+TEST_F(SessionTest, FailuresTellTheGuestAndLeaveTheSessionFree)
+{
+    const std::string paid = "유료 영화 인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:";
+    const std::string auth = "상영인증을 실패 했습니다. 관리자에게 문의하세요.";
+    const struct {
+        const char* fault;
+        const char* match;
+        Strings warnings;  // "*": any one warning (the parser's message)
+        bool plays;
+        Strings messages;
+    } cases[] = {
+        {"broken-base64", "IF-SCS-23", {paid + "]"}, false, {}},
+        {"no-success", "IF-SCS-23", {}, false, {}},
+        {"http-error", "IF-SCS-14", {auth + "[MSG:]"}, false, {}},
+        {"no-success", "IF-SCS-14", {auth + "[ZUVU:E900]"}, false, {}},
+        {"broken-xml", "IF-SCS-14", {"*"}, false, {}},
+        // The report of the old movie's end fails too.
+        {"no-success", "IF-SCS-15", {}, true, Strings(2, "[상영상태 저장 정보 저장에 실패 했습니다. [E900]]")},
+        {"http-error", "IF-SCS-15", {}, true, {}},
+    };
+    // From the second case on a movie plays when the command comes: a failed start must not
+    // leave the panel Busy.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + c.match);
+        warnings.clear();
+        view.messages.clear();
+        const int firstNew = vlc.nextId;
+        Fault(c.fault, {{"match", c.match}});
+        Click("M1002");
+        if (!c.warnings.empty() && c.warnings[0] == "*") {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].find(auth), std::string::npos) << warnings[0];
+        } else {
+            EXPECT_EQ(warnings, c.warnings);
+        }
+        EXPECT_EQ(vlc.IsPlaying() && Playing() >= firstNew, c.plays);
+        EXPECT_EQ(view.messages, c.messages);
+        EXPECT_FALSE(session.Held());
+        EXPECT_FALSE(panel.Busy);
+
+        server.server().ClearFaults();
+        Click("M1002");
+        EXPECT_TRUE(vlc.IsPlaying()) << "the next command plays";
+    }
+}
+
+TEST_F(SessionTest, ABadPreviewLengthStopsNothing)
+{
+    Click("M1002");
+    const int movie = Playing();
+    ClearLog();
+    Click("P4001", "G", "Y", "2min");
+    EXPECT_EQ(warnings, (Strings{"'2min' is not a valid integer value"}));
+    EXPECT_EQ(Playing(), movie);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(SessionTest, AgeCheckAndFlagsDecideTheSteps)
+{
+    const struct {
+        const char* id;
+        const char* rating;
+        const char* flag;
+        bool identify;
+        std::optional<std::string> number;
+        int dialogs;
+        Strings notes;
+        Strings sent;  // service commands
+        bool locked;
+    } cases[] = {
+        {"Y3002", "Y", "N", true, std::nullopt, 1, {}, {}, false},
+        {"Y3002", "Y", "N", true, "9001011234567", 1, {"인증 실패하였습니다."}, {}, false},
+        {"Y3002", "Y", "N", true, "900101123456", 1, {"인증 실패하였습니다."}, {}, false},
+        {"Y3002", "Y", "N", true, "9001011234568", 1, {}, {"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"}, false},
+        {"X3001", "X", "N", false, std::nullopt, 0, {}, {"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20"}, false},
+        {"M1002", "x", "N", true, std::nullopt, 0, {}, {"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20"}, false},
+        // Neither the paid check nor a preview limit; Back, Next, Slow and Fast locked.
+        {"F5001", "G", "F", true, std::nullopt, 0, {}, {"IF-SCS-14", "IF-SCS-15 20"}, true},
+        {"M1002", "G", "y", true, std::nullopt, 0, {}, {"IF-SCS-14", "IF-SCS-15 20"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.rating + " " + c.flag + " " + c.number.value_or("cancel"));
+        vlc.ClearItems();
+        ClearLog();
+        ageDialogs = 0;
+        notes.clear();
+        dm.IdentifyEnabled = c.identify;
+        residentNumber = c.number;
+        Click(c.id, c.rating, c.flag, "", &newMedia);
+        EXPECT_EQ(ageDialogs, c.dialogs);
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(vlc.IsPlaying(), !c.sent.empty());
+        if (!c.sent.empty()) {
+            EXPECT_EQ(panel.NavigationLocked, c.locked);
+            EXPECT_FALSE(session.DemoTimer().Active());
+        }
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
+// A command that comes while another is carried out (the payment dialog and the start's waits
+// let events run) waits for it; a later one replaces it.
+TEST_F(SessionTest, SecondCommandWaitsForTheStartUnderWay)
+{
+    duringPurchase = [this] {
+        Click("M1002");
+        Click("M1001");
+        EXPECT_TRUE(vlc.items.empty()) << "nothing starts inside the purchase";
+    };
+    Click("M2001");
+    duringPurchase = nullptr;
+    EXPECT_EQ(Sent(), (Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20",  // M2001
+                               "IF-SCS-23", "IF-SCS-15 30", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"}));  // M1001
+    const Strings checked = Records("IF-SCS-23");
+    EXPECT_EQ(Field(checked[1], "ID_MOVIE"), "M1001") << "the last choice wins";
+    ASSERT_EQ(vlc.items.size(), 2u);
+    EXPECT_NE(vlc.items[1].uri.find("ID_MOVIE=M1001"), std::string::npos);
+    EXPECT_EQ(session.PlayList().size(), 2u);
+    EXPECT_EQ(session.CurrentMovieId(), "M1001");
+    EXPECT_FALSE(session.Held());
+}
+
+TEST_F(SessionTest, CommandDuringTheEndCheckRunsAfterTheEnd)
+{
+    Click("M1002");
+    vlc.FinishCurrent();
+    ClearLog();
+    std::unique_ptr<ClockTimer> click = clock.NewTimer(500ms, [&] {
+        click->Stop();
+        Click("M1001");
+    });
+    clock.Advance(2500ms);
+    click->Start();
+    clock.Advance(500ms);  // the status tick's wait hears the click
+    EXPECT_EQ(Sent(), (Strings{"IF-SCS-15 30", "IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"}));
+    EXPECT_EQ(Field(Records("IF-SCS-15")[0], "ID_MOVIE"), "M1002");
+    EXPECT_EQ(vlc.items.size(), 2u);
+    EXPECT_TRUE(vlc.IsPlaying());
+    EXPECT_TRUE(statusTimer->Active());
+}
+
+// A server that stops answering costs one client time-out per exchange, never more, and the
+// next command after it is back plays normally.
+TEST_F(SessionTest, ServerGoneThenBack)
+{
+    const struct {
+        const char* match;
+        Strings warnings;
+    } cases[] = {
+        {"IF-SCS-23", {"유료 영화 인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]"}},
+        {"IF-SCS-14", {"상영인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]"}},
+        {"IF-SCS-15", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.match);
+        warnings.clear();
+        vlc.ClearItems();
+        Fault("delay", {{"ms", "3000"}, {"match", c.match}, {"count", "1"}});
+        const auto begin = std::chrono::steady_clock::now();
+        Click("M1002");
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 2500ms);
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(vlc.IsPlaying(), c.warnings.empty());
+
+        server.server().ClearFaults();
+        Click("M1002");
+        EXPECT_TRUE(vlc.IsPlaying());
+        EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
+TEST_F(SessionTest, PreviewWithAnAdvertisementNeverGetsSeek)
+{
+    Click("M1001", "G", "Y", "60000");
+    vlc.FinishCurrent();
+    clock.Advance(500ms);
+    EXPECT_TRUE(panel.MovieActive);
+    EXPECT_FALSE(panel.SeekEnabled());
+}
+
+TEST_F(SessionTest, WindowCloseEndsTheWatchTheCountdownAndThePlayList)
+{
+    Click("M1001", "G", "Y", "60000");
+    ASSERT_TRUE(session.PlayListTimer().Active());
+    ASSERT_TRUE(session.DemoTimer().Active());
+    session.FormClose();
+    EXPECT_FALSE(session.PlayListTimer().Active());
+    EXPECT_FALSE(session.DemoTimer().Active());
+    EXPECT_TRUE(session.PlayList().empty());
+}
+
+} // namespace
+} // namespace lodgeview
