@@ -33,7 +33,11 @@ void DrawOutlinedText(QPainter& painter, int x, int y, const QColor& color, cons
 
 TfrmVideoMessage::TfrmVideoMessage(QWidget* container) : QWidget(container)
 {
-    if (!container)
+    // The video below is drawn into a native window of its own, which covers whatever Qt paints
+    // for its ancestors; only a native window stacked above it shows there (shaped by setMask).
+    if (container)
+        setAttribute(Qt::WA_NativeWindow);
+    else
         setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     // The shape, not a background, makes everything but the letters invisible.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -57,6 +61,8 @@ void TfrmVideoMessage::Place()
 {
     if (parentWidget()) {
         move(20, 0);
+        // Above the container's other children, the video among them, also when reused.
+        raise();
         return;
     }
     std::vector<int> widths;

@@ -1,7 +1,9 @@
 #pragma once
 // A short notice written over the video in outlined letters with no frame or background: the
 // window's shape is made of the drawn pixels. A child of a container when one is given, else a
-// top-level window on the monitor of MonitorIndex.
+// top-level window on the monitor of MonitorIndex. As a child it is a native window stacked
+// above the container's other children, so that it also shows over a video that libVLC draws
+// into a native window of its own.
 #include <QColor>
 #include <QImage>
 #include <QString>
