@@ -1,12 +1,16 @@
 // The main window with fake controls: menu layouts, menu pictures, the menu pages at the first
-// status tick, the cartoon request, web navigation and the close and exit paths.
+// status tick, the cartoon request, web navigation, the docked media control panel, the
+// handlers' guard and the close and exit paths.
 #include "player/mainwindow/CartoonRequest.h"
 #include "player/mainwindow/MainWindow.h"
+#include "player/mediacontrol/MediaControlForm.h"
 #include "player/miniwin/MiniWindow.h"
+#include "player/overlay/VideoMessage.h"
 #include "player/service/ServiceExchange.h"
 #include "player/widgets/ImageButton.h"
 
 #include "LoopbackHttpServer.h"
+#include "fakes/FakeClock.h"
 #include "fakes/FakeMediaPlayer.h"
 #include "fakes/FakeWebBrowser.h"
 
@@ -19,6 +23,7 @@
 namespace lodgeview {
 namespace {
 
+using namespace std::chrono_literals;
 using test::FakeMediaPlayer;
 using test::FakeWebBrowser;
 
@@ -43,7 +48,7 @@ protected:
     TfrmMorvikPlayer& Window()
     {
         if (!window) {
-            window = std::make_unique<TfrmMorvikPlayer>(dm, controls, http);
+            window = std::make_unique<TfrmMorvikPlayer>(dm, controls, http, clock);
             window->showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
             window->openDocument = [this](const QString& url) { opened.push_back(url.toStdString()); };
         }
@@ -54,6 +59,7 @@ protected:
 
     test::LoopbackHttpServer server;
     CurlHttpClient http;
+    test::FakeClock clock;
     TDM dm;
     FakeWebBrowser web, menu, newMedia, loading;
     FakeMediaPlayer vlc;
@@ -149,7 +155,7 @@ TEST_F(MainWindowTest, FirstStatusTickLoadsTheThreePagesOnce)
     EXPECT_EQ(menu.navigations, std::vector<std::string>{base + "/ZUVU_MS/pc/new_movie.do"});
     EXPECT_EQ(loading.navigations, std::vector<std::string>{std::string("file://") + LODGEVIEW_BIN_DIR + "loading.html"});
     EXPECT_TRUE(Window().PagesLoaded());
-    EXPECT_FALSE(Window().StatusTimer().isActive());
+    EXPECT_FALSE(Window().StatusTimer().Active());
     Window().StatusTimerTimer();
     EXPECT_EQ(menu.navigations.size(), 1u);
 
@@ -204,8 +210,10 @@ TEST_F(MainWindowTest, StartPlacesTheWindowAtHomeWithTheSiteCaption)
     EXPECT_TRUE(Window().isVisible());
     EXPECT_EQ(Window().windowTitle().toStdString(), "Lodgeview TV  [한빛모텔]");
     EXPECT_EQ(Window().geometry().size(), QSize(1003, 571));
-    EXPECT_TRUE(Window().StatusTimer().isActive());
-    EXPECT_EQ(Window().StatusTimer().interval(), 3000);
+    clock.Advance(2999ms);
+    EXPECT_TRUE(menu.navigations.empty());
+    clock.Advance(1ms);
+    EXPECT_EQ(menu.navigations.size(), 1u) << "the menu pages 3 seconds after the start";
 }
 
 TEST_F(MainWindowTest, MiniStartModeShowsOnlyTheMiniWindow)
@@ -215,7 +223,7 @@ TEST_F(MainWindowTest, MiniStartModeShowsOnlyTheMiniWindow)
     EXPECT_FALSE(Window().isVisible());
     ASSERT_NE(Window().MiniWindow(), nullptr);
     EXPECT_TRUE(Window().MiniWindow()->isVisible());
-    EXPECT_TRUE(Window().StatusTimer().isActive());
+    EXPECT_TRUE(Window().StatusTimer().Active());
 
     Window().ReturnFromMiniWindow(0);
     EXPECT_TRUE(Window().isVisible());
@@ -258,6 +266,84 @@ TEST_F(MainWindowTest, MiniWindowButtonsBringTheChosenMenuBack)
     Window().ReturnFromMiniWindow(0);
     EXPECT_TRUE(Window().MovieMenuActive());
     EXPECT_EQ(vlc.state, kInputPlaying) << "a paused movie resumes";
+}
+
+// A close before the first tick stopped the status timer for good: the guest could never choose
+// a movie. Every way back to the window loads the pages; once loaded they are not loaded again.
+class EarlyCloseTest : public MainWindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void Back()
+    {
+        switch (GetParam()) {
+        case 0: Window().ReturnFromMiniWindow(0); break;
+        case 1: Window().mmiPopupClick(1); break;
+        default: Window().BringToFront(); break;
+        }
+    }
+};
+
+TEST_P(EarlyCloseTest, WindowBackLoadsTheMenuPages)
+{
+    Window().Start();
+    clock.Advance(1s);
+    Window().close();
+    clock.Advance(10s);
+    EXPECT_TRUE(menu.navigations.empty());
+    Back();
+    clock.Advance(3s);
+    EXPECT_EQ(menu.navigations.size(), 1u);
+    EXPECT_EQ(newMedia.navigations.size(), 1u);
+
+    Window().close();
+    Back();
+    clock.Advance(3s);
+    EXPECT_EQ(menu.navigations.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(MiniWindowTrayOrFrontRequest, EarlyCloseTest, ::testing::Values(0, 1, 2));
+
+TEST_F(MainWindowTest, MediaControlPanelFillsItsStripAndShowsMessagesInTheBody)
+{
+    auto* panel = new TfrmMediaControl(dm, vlc, clock, http);
+    Window().DockMediaControl(*panel);
+    Window().Start();
+    QCoreApplication::processEvents();
+    auto* strip = Window().findChild<QWidget*>("pnMediaControl");
+    EXPECT_EQ(panel->parentWidget(), strip);
+    EXPECT_EQ(strip->height(), 54);
+    EXPECT_EQ(panel->geometry(), strip->rect());
+    EXPECT_TRUE(panel->isVisible());
+
+    panel->Control().ShowVideoMessage("2 배속");
+    auto* message = Window().findChild<QWidget*>("contBody")->findChild<TfrmVideoMessage*>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+}
+
+// A handler that fails shows the guest the warning box (user actions) or nothing (timers);
+// nothing leaves the handler.
+TEST_F(MainWindowTest, FailingHandlersWarnOrStayQuiet)
+{
+    struct FailingPlayer : FakeMediaPlayer {
+        void SetVisible(bool v) override
+        {
+            if (failing)
+                throw MediaPlayerError("no video");
+            FakeMediaPlayer::SetVisible(v);
+        }
+        bool failing = false;
+    } player;
+    struct FailingBrowser : FakeWebBrowser {
+        void Navigate(const std::string&) override { throw std::runtime_error("no page"); }
+    } page;
+    controls.VLC = &player;
+    controls.MenuBrowser.browser = &page;
+    Window().Start();
+    player.failing = true;
+    emit Window().findChild<TImageButton*>("imgLink0")->clicked();
+    EXPECT_EQ(warnings, std::vector<std::string>{"no video"});
+    clock.Advance(3s);
+    EXPECT_EQ(warnings.size(), 1u) << "a timer's failure is only traced";
 }
 
 TEST(HomePosition, CentresTheHomeWindow)

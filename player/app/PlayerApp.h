@@ -1,7 +1,9 @@
 #pragma once
-// The owner of the player program: builds the settings, the outside controls and the main
-// window, runs the start-up check and connects the pieces. Everything runs on the
-// user-interface thread; Run() returns when the event loop ends.
+// The owner of the player program: builds the settings, the clock, the outside controls, the
+// main window with its media control panel, the movie session and the command channel of the
+// menu pages, runs the start-up check and connects the pieces. Everything runs on the
+// user-interface thread but the panel's report worker; Run() returns when the event loop ends.
+#include "platform/Clock.h"
 #include "player/service/HttpGet.h"
 #include "player/startup/DataModule.h"
 
@@ -11,6 +13,9 @@
 
 namespace lodgeview {
 
+class WebBrowser;
+class CommandChannel;
+class MovieSession;
 class PlayerFrontListener;
 class TfrmMorvikPlayer;
 class VlcMediaPlayer;
@@ -25,11 +30,17 @@ public:
 
 private:
     void TraceFirstPaint();
+    // The panel, the session and the channel, connected to the window and the browsers.
+    void BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia);
 
     TDM dm_;
     CurlHttpClient http_;
+    QtClock clock_;
     std::unique_ptr<VlcMediaPlayer> vlc_;
+    // Owns the media control panel, which the session and the channel use: they go first.
     std::unique_ptr<TfrmMorvikPlayer> mainForm_;
+    std::unique_ptr<MovieSession> session_;
+    std::unique_ptr<CommandChannel> channel_;
     std::unique_ptr<PlayerFrontListener> frontListener_;
 };
 

@@ -2,9 +2,11 @@
 
 #include "player/mainwindow/CartoonRequest.h"
 #include "player/mainwindow/MenuLayout.h"
+#include "player/mediacontrol/MediaControlForm.h"
 #include "player/miniwin/MiniWindow.h"
 #include "player/startup/StartupCheck.h"
 #include "player/widgets/ImageButton.h"
+#include "platform/HandlerGuard.h"
 
 #include <QAction>
 #include <QBitmap>
@@ -25,6 +27,7 @@ namespace lodgeview {
 namespace {
 
 constexpr int kMenuButtonWidth = 43, kMenuButtonHeight = 47;
+constexpr std::chrono::milliseconds kStatusInterval{3000};
 const QColor kMenuTransparent(70, 70, 70);
 const QColor kPanelColour(55, 54, 58);
 
@@ -78,7 +81,7 @@ QPoint HomePosition(const QSize& usableScreen)
     return {usableScreen.width() / 2 - 501, usableScreen.height() / 2 - 285};
 }
 
-TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpClient& http, QWidget* parent)
+TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpClient& http, Clock& clock, QWidget* parent)
     : QWidget(parent), dm_(dm), controls_(controls), http_(http)
 {
     setObjectName("TfrmMorvikPlayer");
@@ -104,8 +107,10 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpCli
     if (controls_.NewMediaWeb.browser) {
         connect(&controls_.NewMediaWeb.browser->events, &WebBrowserEvents::DocumentComplete, this,
             [this](bool topFrame, const std::string&) {
-                if (topFrame)
-                    controls_.NewMediaWeb.browser->RunScript("document.body && (document.body.style.border = 'none');");
+                Guarded("NewMediaWebDocumentComplete", [&] {
+                    if (topFrame)
+                        controls_.NewMediaWeb.browser->RunScript("document.body && (document.body.style.border = 'none');");
+                });
             });
     }
     LoadTitlePicture("lodgeview_logo.jpg");
@@ -114,8 +119,24 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpCli
     btnCartoon_->SetPictureDown(QPixmap(ImagePath("btn_c03.bmp")));
     movieMenuActive_ = true;
 
-    statusTimer_.setInterval(3000);
-    connect(&statusTimer_, &QTimer::timeout, this, &TfrmMorvikPlayer::StatusTimerTimer);
+    statusTimer_ = clock.NewTimer(kStatusInterval, [this] { Guarded("StatusTimerTimer", [this] { StatusTimerTimer(); }); });
+}
+
+TfrmMorvikPlayer::~TfrmMorvikPlayer() = default;
+
+template <typename Work>
+void TfrmMorvikPlayer::UserAction(const char* handler, Work&& work)
+{
+    Guarded(handler, std::forward<Work>(work), [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
+}
+
+void TfrmMorvikPlayer::DockMediaControl(TfrmMediaControl& panel)
+{
+    panel.SetBodyContainer(contBody_);
+    panel.SetPlayerForm(this);
+    pnMediaControl_->layout()->addWidget(&panel);
+    panel.Control().SetPlayState(0);
+    panel.show();
 }
 
 QString TfrmMorvikPlayer::ImagePath(const QString& file) const
@@ -147,7 +168,7 @@ void TfrmMorvikPlayer::BuildLayout()
         button->setCursor(Qt::PointingHandCursor);
         // Only the movie and cartoon buttons are ever offered; the others stay hidden.
         button->setVisible(n == 0);
-        connect(button, &TImageButton::clicked, this, [this, n] { btnMainMenuClick(n); });
+        connect(button, &TImageButton::clicked, this, [this, n] { UserAction("btnMainMenuClick", [&] { btnMainMenuClick(n); }); });
         menu->addWidget(button);
         imgLink_[static_cast<std::size_t>(n)] = button;
     }
@@ -176,7 +197,7 @@ void TfrmMorvikPlayer::BuildLayout()
     imgWebPrev_->SetTag(1);
     for (TImageButton* b : {imgWebBack_, imgWebPrev_}) {
         b->setFixedSize(30, 30);
-        connect(b, &TImageButton::clicked, this, [this, b] { imgWebMoveClick(b->Tag()); });
+        connect(b, &TImageButton::clicked, this, [this, b] { UserAction("imgWebMoveClick", [&] { imgWebMoveClick(b->Tag()); }); });
         navRow->addWidget(b);
     }
     imgWebBack_->SetPictureUp(QPixmap(ImagePath("media_10_1.bmp")));
@@ -210,7 +231,7 @@ void TfrmMorvikPlayer::BuildLayout()
     btnCartoon_->setObjectName("btnCartoon");
     btnCartoon_->setGeometry(333, 374, 185, 42);
     btnCartoon_->setCursor(Qt::PointingHandCursor);
-    connect(btnCartoon_, &TImageButton::clicked, this, &TfrmMorvikPlayer::btnCartoonClick);
+    connect(btnCartoon_, &TImageButton::clicked, this, [this] { UserAction("btnCartoonClick", [this] { btnCartoonClick(); }); });
     for (QWidget* w : {contLoading_, contWebMedia_, contMediaTitle_})
         media->addWidget(w, 1);
     row->addWidget(contMedia_, 1);
@@ -231,7 +252,7 @@ void TfrmMorvikPlayer::BuildLayout()
     menuColumn->addWidget(contMediaSearch_);
     row->addWidget(contMenu_);
 
-    pnMediaControl_ = Container(contBody_, "pnMediaControl");
+    pnMediaControl_ = Pane(contBody_, "pnMediaControl", nullptr);
     pnMediaControl_->setFixedHeight(54);
     body->addWidget(pnMediaControl_);
     main->addWidget(contBody_, 1);
@@ -255,12 +276,12 @@ void TfrmMorvikPlayer::BuildTray()
         QAction* action = pmPopUp_->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(item.name);
         action->setVisible(item.visible);
-        connect(action, &QAction::triggered, this, [this, tag = item.tag] { mmiPopupClick(tag); });
+        connect(action, &QAction::triggered, this, [this, tag = item.tag] { UserAction("mmiPopupClick", [&] { mmiPopupClick(tag); }); });
     }
     pmPopUp_->addSeparator()->setObjectName("N1");
     QAction* exit = pmPopUp_->addAction(QString::fromUtf8("종료"));
     exit->setObjectName("mmiExit");
-    connect(exit, &QAction::triggered, this, [this] { mmiPopupClick(3); });
+    connect(exit, &QAction::triggered, this, [this] { UserAction("mmiPopupClick", [this] { mmiPopupClick(3); }); });
 
     taskbarIcon_ = new QSystemTrayIcon(QIcon(ImagePath("media_01_2.bmp")), this);
     taskbarIcon_->setObjectName("TaskbarIcon");
@@ -368,6 +389,8 @@ void TfrmMorvikPlayer::BringToFront()
     taskbarIcon_->hide();
     if (frmMiniWin_)
         frmMiniWin_->hide();
+    if (!pagesLoaded_)
+        statusTimer_->Start();
 }
 
 void TfrmMorvikPlayer::ReturnFromMiniWindow(int tag)
@@ -394,8 +417,11 @@ void TfrmMorvikPlayer::btnCartoonClick()
 
 void TfrmMorvikPlayer::StatusTimerTimer()
 {
-    if (pagesLoaded_)
+    if (pagesLoaded_) {
+        if (session_)
+            session_->StatusTimerTimer();
         return;
+    }
     pagesLoaded_ = true;
     const std::string base = "http://" + dm_.ServerHost + dm_.PortSuffix;
     if (controls_.NewMediaWeb.browser)
@@ -404,7 +430,7 @@ void TfrmMorvikPlayer::StatusTimerTimer()
         controls_.MenuBrowser.browser->Navigate(base + "/ZUVU_MS/pc/new_movie.do");
     if (controls_.WebLoading.browser)
         controls_.WebLoading.browser->Navigate("file://" + dm_.AppPath + "loading.html");
-    statusTimer_.stop();
+    statusTimer_->Stop();
 }
 
 void TfrmMorvikPlayer::Start()
@@ -422,19 +448,53 @@ void TfrmMorvikPlayer::Start()
         setGeometry(homeLeft_, homeTop_, kHomeWidth, kHomeHeight);
         show();
     }
-    statusTimer_.start();
+    statusTimer_->Start();
+}
+
+void TfrmMorvikPlayer::HideMovieArea()
+{
+    contWebMedia_->hide();
+    contMediaTitle_->hide();
+}
+
+void TfrmMorvikPlayer::ShowLoading() { contLoading_->show(); }
+
+bool TfrmMorvikPlayer::VideoShown() const { return !contWebMedia_->isHidden(); }
+
+void TfrmMorvikPlayer::ShowVideo()
+{
+    if (controls_.VLC)
+        controls_.VLC->SetVisible(true);
+    contWebMedia_->show();
+    contMediaTitle_->hide();
+    contLoading_->hide();
+}
+
+void TfrmMorvikPlayer::ShowTitle()
+{
+    contLoading_->hide();
+    contWebMedia_->hide();
+    contMediaTitle_->show();
+    // The movie menu keeps the video control hidden behind the title picture.
+    if (controls_.VLC)
+        controls_.VLC->SetVisible(false);
 }
 
 void TfrmMorvikPlayer::closeEvent(QCloseEvent* event)
 {
-    statusTimer_.stop();
-    if (exitRequested_) {
-        event->accept();
+    // Closing only hides the window, unless the tray menu's exit asked for the end.
+    event->setAccepted(exitRequested_);
+    UserAction("FormClose", [this] { FormClose(); });
+}
+
+void TfrmMorvikPlayer::FormClose()
+{
+    statusTimer_->Stop();
+    if (session_)
+        session_->FormClose();
+    if (exitRequested_)
         return;
-    }
-    // Closing only hides the window: playback stops and the mini window and the tray icon
-    // stand in for it.
-    event->ignore();
+    // Playback stops and the mini window and the tray icon stand in for the window.
     if (controls_.VLC) {
         try {
             controls_.VLC->ClearItems();
@@ -447,7 +507,7 @@ void TfrmMorvikPlayer::closeEvent(QCloseEvent* event)
         const BrowserPane banner = controls_.newBrowserPane ? controls_.newBrowserPane() : BrowserPane{};
         const BrowserPane poster = controls_.newBrowserPane ? controls_.newBrowserPane() : BrowserPane{};
         frmMiniWin_ = new TfrmMiniWin(dm_, banner, poster, this);
-        frmMiniWin_->OnControlClick = [this](int tag) { ReturnFromMiniWindow(tag); };
+        frmMiniWin_->OnControlClick = [this](int tag) { UserAction("ReturnFromMiniWindow", [&] { ReturnFromMiniWindow(tag); }); };
     }
     frmMiniWin_->show();
     hide();

@@ -2,18 +2,21 @@
 // TfrmMorvikPlayer: the player's main window. A column of menu buttons on the left, the movie
 // area in the middle (title picture, loading page or the video), the menu column on the right
 // with the server's menu pages, and the media control panel at the bottom. The window only
-// wires widgets to the settings, the browsers and the media player it is given.
+// wires widgets to the settings, the browsers, the media player, the panel and the movie
+// session it is given; every handler runs under Guarded.
+#include "platform/Clock.h"
 #include "player/controls/MediaPlayer.h"
 #include "player/controls/BrowserPane.h"
 #include "player/service/HttpGet.h"
+#include "player/session/MovieSession.h"
 #include "player/startup/DataModule.h"
 
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -21,6 +24,7 @@ class QSystemTrayIcon;
 
 namespace lodgeview {
 
+class TfrmMediaControl;
 class TfrmMiniWin;
 class TImageButton;
 
@@ -34,14 +38,22 @@ struct MainWindowControls {
     QWidget* videoWidget = nullptr;
 };
 
-class TfrmMorvikPlayer : public QWidget {
+class TfrmMorvikPlayer : public QWidget, public MovieArea {
     Q_OBJECT
 public:
     static constexpr int kHomeWidth = 1003, kHomeHeight = 571;
     static constexpr int kCartoonWidth = 993, kCartoonHeight = 558;
     static constexpr int kMinWidth = 881, kMinHeight = 340;
 
-    TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpClient& http, QWidget* parent = nullptr);
+    TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpClient& http, Clock& clock, QWidget* parent = nullptr);
+    ~TfrmMorvikPlayer() override;
+
+    // The media control panel fills pnMediaControl; its on-video messages go into contBody, or
+    // onto the monitor of this window.
+    void DockMediaControl(TfrmMediaControl& panel);
+    // The session that gets the status timer's ticks after the menu pages are loaded and hears
+    // of the window's close.
+    void AttachSession(MovieSession& session) { session_ = &session; }
 
     // Start-up after the settings are complete: caption, home placement, the 3-second timer of
     // the menu pages. With StartMode "1" the window stays hidden.
@@ -55,16 +67,25 @@ public:
     // The mini window's buttons: back at home with the menu of the tag (0 movies, resuming a
     // paused movie; 1 cartoons; 2 fortune), in front, tray icon and mini window hidden.
     void ReturnFromMiniWindow(int tag);
+    // The first tick loads the menu pages; the later ones belong to the movie session.
     void StatusTimerTimer();
-    // Comes to the front as if the guest had picked it from the tray.
+    // Comes to the front as if the guest had picked it from the tray. Menu pages that a close
+    // before the first tick left unloaded are loaded by the status timer's next tick.
     void BringToFront();
+
+    // The movie area, as the session switches it.
+    void HideMovieArea() override;
+    void ShowLoading() override;
+    bool VideoShown() const override;
+    void ShowVideo() override;
+    void ShowTitle() override;
 
     bool MovieMenuActive() const { return movieMenuActive_; }
     bool PagesLoaded() const { return pagesLoaded_; }
     QPoint Home() const { return {homeLeft_, homeTop_}; }
     QSystemTrayIcon* TaskbarIcon() const { return taskbarIcon_; }
     TfrmMiniWin* MiniWindow() const { return frmMiniWin_; }
-    QTimer& StatusTimer() { return statusTimer_; }
+    ClockTimer& StatusTimer() { return *statusTimer_; }
 
     // Seams for what leaves the window: a guest warning box and opening a web address on the
     // desktop. Tests replace them.
@@ -75,12 +96,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FormClose();
     void BuildLayout();
     void BuildTray();
     void LoadMenuImages();
     void SetMenuButtonImage(TImageButton& button, const QString& file, bool selected);
     void LoadTitlePicture(const QString& file);
     QString ImagePath(const QString& file) const;
+    // The boundaries of the handlers: a user action's failure shows the warning box, a timer's
+    // is only traced.
+    template <typename Work>
+    void UserAction(const char* handler, Work&& work);
 
     TDM& dm_;
     MainWindowControls controls_;
@@ -96,7 +122,8 @@ private:
     QSystemTrayIcon* taskbarIcon_ = nullptr;
     TfrmMiniWin* frmMiniWin_ = nullptr;  // created at the first close, owned by the window
     QMenu* pmPopUp_ = nullptr;
-    QTimer statusTimer_;
+    std::unique_ptr<ClockTimer> statusTimer_;
+    MovieSession* session_ = nullptr;
 
     int homeLeft_ = 0, homeTop_ = 0;
     bool movieMenuActive_ = false;
