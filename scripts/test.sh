@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's test command: installs what is missing, builds, and runs every test; then
-# builds the tests again with AddressSanitizer and UndefinedBehaviorSanitizer and runs them
-# (all but those labelled "gui", whose browser engine and media player are not built for it).
+# builds the tests again with AddressSanitizer and UndefinedBehaviorSanitizer, and once more
+# with ThreadSanitizer, and runs them (all but those labelled "gui", whose browser engine and
+# media player are not built for the sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,3 +15,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLODGEVIEW_SANITIZE=ON -DLODGEVIEW_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE gui
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLODGEVIEW_SANITIZE=thread -DLODGEVIEW_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j "$jobs"
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -LE gui
