@@ -1,5 +1,6 @@
 // VlcMediaPlayer playing real clips from a loopback HTTP server: a 3 s advertisement (ad.ts) and
-// a 6 s movie (movie.ts), generated at build time. libVLC runs silent and headless.
+// a 6 s movie (movie.ts), generated at build time. libVLC runs silent and headless. What every
+// MediaPlayer keeps is in test_media_contract.cpp; these are the libVLC layer's own cases.
 #include "player/controls/media/VlcMediaPlayer.h"
 
 #include "ClipServer.h"
@@ -7,15 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTest>
 #include <QWidget>
 
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
