@@ -269,16 +269,12 @@ void TfrmMediaControl::ShowVideoMessage(bool inBody, const std::string& text)
     // A message placed for the other mode (the video left or entered full screen) is made anew.
     if (message_ && message_->parentWidget() != container)
         HideVideoMessage();
-    if (!message_) {
+    if (!message_)
         message_ = new TfrmVideoMessage(container);
-        // The video draws into a native window of its own; only a native window shows above it.
-        message_->setAttribute(Qt::WA_NativeWindow);
-    }
     const int monitor = playerForm_ ? static_cast<int>(QGuiApplication::screens().indexOf(playerForm_->screen())) : 0;
     message_->SetMessage(QString::fromStdString(text));
     message_->SetStyle("Verdana", 24, QColor(255, 255, 0), std::max(monitor, 0));
     message_->show();
-    message_->raise();
 }
 
 void TfrmMediaControl::HideVideoMessage() { delete message_.data(); }
