@@ -33,7 +33,15 @@ void CommandChannel::MenuBrowserStatusTextChange(const std::string& text)
         Trace("play command " + waiting_->MovieId + " waits for the work under way");
         return;
     }
-    CarryOutWaiting();
+    // Carried out from the event loop, not inside the browser's event: a dialog's event loop
+    // run inside it stalls the browser engine, and the payment page would never load.
+    if (!posted_) {
+        posted_ = true;
+        QMetaObject::invokeMethod(&context_, [this] {
+            posted_ = false;
+            CarryOutWaiting();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void CommandChannel::CarryOutWaiting()

@@ -4,9 +4,10 @@
 // of adult titles and, unless it is not a normal title, the paid-movie check, and then starts
 // the movie session.
 //
-// One command at a time: the age dialog, the payment dialog, a start's waits and the end check
-// all let events run, and a command that arrives meanwhile waits until that work is done; a
-// later one replaces it (the guest's last choice wins). So no start ever runs inside another.
+// A command is carried out from the event loop shortly after the browser's event, never inside
+// it. One command at a time: the age dialog, the payment dialog, a start's waits and the end
+// check all let events run, and a command that arrives meanwhile waits until that work is done;
+// a later one replaces it (the guest's last choice wins). So no start ever runs inside another.
 #include "platform/HandlerGuard.h"
 #include "player/controls/WebBrowser.h"
 #include "player/mediacontrol/MediaControl.h"
@@ -40,6 +41,7 @@ public:
 
     // Hears the status texts of a menu browser; any number of browsers share the handler.
     void Listen(WebBrowser& browser);
+    // Takes a play command out of a status text; it is carried out once the event loop runs.
     void MenuBrowserStatusTextChange(const std::string& text);
 
 private:
@@ -51,6 +53,7 @@ private:
     MediaControl& panel_;
     ChannelSeams seams_;
     std::optional<PlayCommand> waiting_;
+    bool posted_ = false;  // a carry-out waits in the event loop
     QObject context_;  // detaches the browsers' events with the channel
 };
 

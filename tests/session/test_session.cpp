@@ -15,6 +15,7 @@
 #include "player/service/ServiceExchange.h"
 #include "player/startup/SplitFields.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -151,6 +152,7 @@ protected:
     {
         emit(page ? page : &menu)->events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=" + id + "|GRADE=" + rating +
                                                            "|PREVIEW=" + preview + "|PREVIEW_LIMIT=" + limit);
+        QCoreApplication::sendPostedEvents();
     }
     // The service commands the server received, in order; a play-status report with its ST_PLAY.
     Strings Sent()
@@ -259,6 +261,14 @@ TEST_F(SessionTest, FreeMoviesPlayWithoutPurchase)
     EXPECT_FALSE(panel.NavigationLocked);
     EXPECT_FALSE(panel.Busy);
     EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SessionTest, CommandIsCarriedOutAfterTheBrowsersEvent)
+{
+    emit menu.events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=M1002");
+    EXPECT_TRUE(Sent().empty()) << "a dialog run inside the browser's event stalls the browser engine";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Sent(), (Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20"}));
 }
 
 TEST_F(SessionTest, PaidMovieIsBoughtBeforeItPlays)
