@@ -5,6 +5,7 @@
 #include "player/session/LogoItemOptions.h"
 #include "player/startup/SplitFields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -32,8 +33,10 @@ struct BusyEnd {
 
 int PreviewMinutesOf(std::int64_t previewLengthMs)
 {
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return static_cast<int>(std::nearbyint(static_cast<double>(previewLengthMs) / 60000.0));
+    // nearbyint rounds halves to the even neighbour in the default rounding mode. A page's
+    // length beyond any real preview still gives a number of minutes.
+    const double minutes = std::nearbyint(static_cast<double>(previewLengthMs) / 60000.0);
+    return static_cast<int>(std::clamp(minutes, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 std::int64_t ParseInteger(const std::string& text)
@@ -65,11 +68,13 @@ MovieSession::MovieSession(TDM& dm, SessionControls controls, Clock& clock, Http
         });
     });
     QObject::connect(&c_.vlc.events, &MediaPlayerEvents::VideoShown, &context_, [this](int id) {
-        if (id != movieItem_ || pictureTraced_)
-            return;
-        pictureTraced_ = true;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - commandTime_).count();
-        Trace("movie picture " + currentMovieId_ + " " + std::to_string(ms) + " ms after the play command");
+        Guarded("VideoShown", [this, id] {
+            if (id != movieItem_ || pictureTraced_)
+                return;
+            pictureTraced_ = true;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - commandTime_).count();
+            Trace("movie picture " + currentMovieId_ + " " + std::to_string(ms) + " ms after the play command");
+        });
     });
 }
 
@@ -155,7 +160,7 @@ void MovieSession::StartPlay(const PlayCommand& command)
 
     const std::string movieUrl = reply.Result("URL_MOVIE");
     const std::int64_t seconds = ParseInteger(reply.Result("TM_PLAY"));
-    if (seconds < 0 || seconds > std::numeric_limits<std::int64_t>::max() / 1000)
+    if (seconds > std::numeric_limits<std::int64_t>::max() / 1000 || seconds < std::numeric_limits<std::int64_t>::min() / 1000)
         throw std::invalid_argument("'" + reply.Result("TM_PLAY") + "' is not a valid play length");
     const std::string total = MsToTimeText(seconds * 1000);
     const std::string adUrl = reply.Result("URL_ADV_MOVIE");

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 namespace lodgeview {
@@ -63,7 +64,8 @@ TEST(PlayCommand, FieldsAtFixedPositions)
 
 TEST(PreviewMinutes, HalvesGoToTheEvenNeighbour)
 {
-    const std::pair<std::int64_t, int> cases[] = {{90000, 2}, {150000, 2}, {30000, 0}, {89999, 1}, {210000, 4}, {300000, 5}};
+    const std::pair<std::int64_t, int> cases[] = {{90000, 2}, {150000, 2}, {30000, 0}, {89999, 1}, {210000, 4}, {300000, 5},
+                                                  {INT64_MAX, INT_MAX}};
     for (const auto& [ms, minutes] : cases)
         EXPECT_EQ(PreviewMinutesOf(ms), minutes) << ms;
 }
@@ -269,6 +271,22 @@ TEST_F(SessionTest, CommandIsCarriedOutAfterTheBrowsersEvent)
     EXPECT_TRUE(Sent().empty()) << "a dialog run inside the browser's event stalls the browser engine";
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Sent(), (Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20"}));
+}
+
+// The benchmark script reads these two lines.
+TEST_F(SessionTest, TracesTheCommandAndTheMoviesFirstPicture)
+{
+    testing::internal::CaptureStderr();
+    Click("M1001");
+    clock.Advance(1234ms);
+    emit vlc.events.VideoShown(vlc.items.at(0).id);  // the advertisement's
+    emit vlc.events.VideoShown(vlc.items.at(1).id);
+    emit vlc.events.VideoShown(vlc.items.at(1).id);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("play command M1001\n"), std::string::npos) << trace;
+    const std::string picture = "movie picture M1001 1234 ms after the play command\n";
+    ASSERT_NE(trace.find(picture), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(picture), trace.rfind(picture)) << "once per start";
 }
 
 TEST_F(SessionTest, PaidMovieIsBoughtBeforeItPlays)
