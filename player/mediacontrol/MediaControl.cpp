@@ -357,7 +357,7 @@ void MediaControl::RunSeekExchange(bool withMac)
                           SeekFraction(static_cast<double>(seekPosition_) / static_cast<double>(seekMaximum_));
         if (withMac)
             url += "&MAC=" + GetMacText();
-        vlc_.PlayItem(vlc_.Add(url, dm_.PlayerOptions));
+        vlc_.PlayItem(vlc_.Add(url, dm_.LastMovieOptions));
     });
 }
 

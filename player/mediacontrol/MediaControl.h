@@ -53,8 +53,8 @@ class MediaControl {
 public:
     enum Button { kPlay = 0, kStop = 1, kBack = 2, kNext = 3, kSlow = 4, kFast = 5 };
 
-    // dm: settings read on the user-interface thread (ServerHost, PortSuffix, PlayerOptions,
-    // LastMovieUrl, RatioList/RatioIndex, NoticeList). http: the exchanges made on the
+    // dm: settings read on the user-interface thread (ServerHost, PortSuffix, LastMovieUrl and
+    // LastMovieOptions, RatioList/RatioIndex, NoticeList). http: the exchanges made on the
     // user-interface thread (seek, poll). The Stop report goes out from the panel's own worker
     // with a client of its own, given a copy of the server address.
     MediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, HttpClient& http, MediaControlView& view);

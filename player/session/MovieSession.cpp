@@ -205,13 +205,15 @@ int MovieSession::AddToPlayList(const std::string& url, const std::string& total
         }
     }
     ReportPlayStatus("20", 0);
-    const int id = c_.vlc.Add(url, LogoItemOptions(dm_.PlayerOptions, dm_.AppPath));
+    const std::vector<std::string> options = LogoItemOptions(dm_.PlayerOptions, dm_.AppPath);
+    const int id = c_.vlc.Add(url, options);
     playList_.push_back({id, url});
     if (isAdvertisement) {
         if (c_.panel.SeekEnabled())
             c_.panel.SetSeekEnabled(false);
     } else {
         dm_.LastMovieUrl = url;
+        dm_.LastMovieOptions = options;
         c_.statusTimer.Start();
     }
     return id;

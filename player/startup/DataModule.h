@@ -26,6 +26,7 @@ struct TDM {
     int RatioIndex = -1;            // -1 when RatioList is empty, else the entry in force
     std::vector<std::pair<std::string, std::string>> NoticeList;
     std::string LastMovieUrl;
+    std::vector<std::string> LastMovieOptions;  // the options that item got; a seek restarts it with them
 
     // Fills the settings from NGTV.INI, NGTV_CONFIG.INI and CARTOON.INI in appPath.
     void DataModuleCreate(const std::string& appPath);

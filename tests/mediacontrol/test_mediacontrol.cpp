@@ -129,7 +129,8 @@ protected:
     // The movie plays, 100 minutes long; the panel's buttons work.
     void PlayMovie(const std::string& at = "00:00:00")
     {
-        movieId = vlc.Add(dm.LastMovieUrl, dm.PlayerOptions);
+        dm.LastMovieOptions = {":http-caching=4000", ":logo-file=logo/a.png,5000,255"};
+        movieId = vlc.Add(dm.LastMovieUrl, dm.LastMovieOptions);
         vlc.PlayItem(movieId);
         control->MovieActive = true;
         control->SetTotalTime("01:40:00");
@@ -187,7 +188,7 @@ TEST_F(MediaControlTest, SeeksRestartTheMovieAtTheTargetAfterTheServerAgrees)
         EXPECT_GT(vlc.stops, stops);
         ASSERT_EQ(vlc.items.size(), 1u);
         EXPECT_EQ(vlc.items[0].uri, dm.LastMovieUrl + c.suffix);
-        EXPECT_EQ(vlc.items[0].options, dm.PlayerOptions);
+        EXPECT_EQ(vlc.items[0].options, dm.LastMovieOptions) << "the restarted movie keeps its options, logo list included";
         EXPECT_EQ(vlc.CurrentItem(), vlc.items[0].id);
         vlc.ClearItems();
     }

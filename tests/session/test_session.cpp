@@ -252,6 +252,7 @@ TEST_F(SessionTest, FreeMoviesPlayWithoutPurchase)
 
     EXPECT_EQ(vlc.items[0].options, dm.PlayerOptions) << "no logo list written: the player options alone";
     EXPECT_EQ(dm.LastMovieUrl, vlc.items[0].uri);
+    EXPECT_EQ(dm.LastMovieOptions, vlc.items[0].options);
     EXPECT_EQ(loading.scripts.back(), "showHide(\"loading1\");");
     EXPECT_EQ(logoChanges, (Strings{"other", "other"}));
     EXPECT_EQ(area.shown, "loading") << "the video shows when the status timer sees it playing";
