@@ -1,7 +1,18 @@
 # Sourced by the scripts that run the player against the substitute VOD server on loopback.
 # Needs BIN (the installation folder, e.g. build/bin) and WORK (a scratch folder). Provides:
 #   start_vodserver [options]   starts vodserver on a free port; sets VOD_PID and VOD_PORT
-#   prepare_installation        registry stand-in with Path, NGTV.INI with [HTTP] PORT
+#   prepare_installation        registry stand-in with Path; runtime and temporary folders of
+#                               the run's own
+#   start_xvfb                  starts Xvfb (1280x800) on a free display; sets DISPLAY
+#   start_player                starts RVMC against the server (output in $WORK/rvmc.log);
+#                               sets PLAYER_PID
+#   wait_for_trace PATTERN S    waits up to S seconds for the player to trace PATTERN (grep -E);
+#                               fails when it does not
+#   player_window               the X window id of the player's main window
+#   requests_table [FILE]       the request log (default $WORK/requests.jsonl) as columns
+#   print_requests [FILE]       what the player asked the server, one line per request,
+#                               records deciphered
+#   vod_control WHAT            a request to the server's control API, e.g. autoplay?stop=1
 #   stop_all                    ends what the script started (installed as an EXIT trap)
 set -euo pipefail
 
@@ -23,6 +34,82 @@ prepare_installation() {
   printf '[Software\\Nestgate]\r\nPath=%s\r\n' "$BIN" > "$NESTGATE_REGISTRY"
   export XDG_RUNTIME_DIR="$WORK/runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  # The player's front-request socket lives in the temporary folder: a folder of its own keeps
+  # this player from taking another run's player (a test elsewhere on the machine) for itself.
+  export TMPDIR="$WORK/tmp"
+  mkdir -p "$TMPDIR"
+}
+
+# Xvfb chooses a free display itself and writes its number once it accepts clients.
+start_xvfb() {
+  : > "$WORK/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$WORK/xvfb.display" 2> "$WORK/xvfb.err" &
+  for _ in $(seq 100); do
+    if [ -s "$WORK/xvfb.display" ]; then
+      export DISPLAY=":$(head -n 1 "$WORK/xvfb.display")"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "Xvfb did not start:" >&2
+  cat "$WORK/xvfb.err" >&2
+  return 1
+}
+
+start_player() {
+  "$BIN/RVMC" 127.0.0.1 ":$VOD_PORT" > "$WORK/rvmc.log" 2>&1 &
+  PLAYER_PID=$!
+}
+
+wait_for_trace() {
+  local i
+  for i in $(seq $(( $2 * 10 ))); do
+    grep -Eq "$1" "$WORK/rvmc.log" && return 0
+    kill -0 "$PLAYER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the player did not trace \"$1\" within $2 s" >&2
+  return 1
+}
+
+player_window() {
+  xwininfo -root -tree | awk '/"Lodgeview TV/ {print $1; exit}'
+}
+
+# The request log as tab-separated columns: time of day, command (CMD, "" for none), its record
+# (deciphered), the request's target, HTTP status.
+requests_table() {
+  sed -E 's/^\{"seq":[0-9]+,"time":"[^"]*T([^"]*)".*"target":"([^"]*)","cmd":"([^"]*)"(,"record":"([^"]*)")?,"status":([0-9]+).*/\1\t\3\t\5\t\2\t\6/' \
+    "${1:-$WORK/requests.jsonl}" |
+    sed -e 's/\\u0026/\&/g' -e 's/\\u003c/</g' -e 's/\\u003e/>/g' -e 's/\\"/"/g'
+}
+
+# One line per request: the command and its record, or the address of any other request; runs
+# of the once-a-second position poll are folded into one line.
+print_requests() {
+  requests_table "$@" | awk -F'\t' '
+    function flush() {
+      if (polls) printf "  %s  %-10s ×%d, once a second while a clip plays\n", first, "IF-VLC-30", polls
+      polls = 0
+    }
+    $2 == "IF-VLC-30" { if (!polls) first = $1; polls++; next }
+    {
+      flush()
+      failed = ($5 == "200" || $5 == "206") ? "" : "  -> HTTP " $5
+      if ($2 != "") printf "  %s  %-10s %s%s\n", $1, $2, $3, failed
+      else printf "  %s  %-10s %s%s\n", $1, "GET", $4, failed
+    }
+    END { flush() }'
+}
+
+# A control request to the server (/_control/...), without a client program: its answer.
+vod_control() {
+  local answer
+  exec 9<>"/dev/tcp/127.0.0.1/$VOD_PORT"
+  printf 'GET /_control/%s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' "$1" >&9
+  answer=$(cat <&9)
+  exec 9<&-
+  case "$answer" in "HTTP/1."?" 200"*) echo "${answer##*$'\r\n\r\n'}" ;; *) echo "$answer" >&2; return 1 ;; esac
 }
 
 stop_all() {
