@@ -1,0 +1,457 @@
+// Play start and seek of the player next to a bare libVLC program, alternating in one run, on a
+// display (Xvfb in scripts/bench_playstart.sh) against the in-process substitute VOD server on
+// loopback.
+//
+// The player's path is the program's own: the command channel hears the menu page's status text
+// (a headless browser stands in for the page), the movie session checks and authorises the title
+// and plays it on the real libVLC media player, whose video is drawn in a window above the real
+// control panel.
+//  - play start: from handing over "TAVIRA_VIDEO=..." of a free title without advertisement to
+//    the movie item's first picture (events.VideoShown);
+//  - seek: from the panel's Next press to the new item's first picture.
+// Both run against a media player that already exists, as in the program.
+//
+// The bare path is what any libVLC program needs at the least: one instance and one media player
+// drawing into a window, made once; then per start a media from the same address (for the seek,
+// the address the player's seek used, with its "&POS="), play, and the media player's first
+// video output (libvlc_MediaPlayerVout).
+//
+// Further rows tell where the time goes: the player's own work before libVLC takes over (the
+// exchanges, the playlist), its media layer alone, the bare start with the player's item options
+// and through a media list player (as the media layer plays), the IF-VLC-07 exchange, and a bare
+// restart that stops the playing stream first, as the seek does.
+//
+// Usage: bench_playstart [runs (default 11)]. Prints medians and ratios; exit code 1 when a run
+// failed.
+#include "SampleVodServer.h"
+#include "fakes/FakeWebBrowser.h"
+
+#include "platform/Clock.h"
+#include "platform/Trace.h"
+#include "player/controls/media/VlcMediaPlayer.h"
+#include "player/mediacontrol/MediaControlForm.h"
+#include "player/service/HttpGet.h"
+#include "player/service/ServiceExchange.h"
+#include "player/session/CommandChannel.h"
+#include "player/session/MovieSession.h"
+#include "player/startup/DataModule.h"
+
+#include <vlc/vlc.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lodgeview {
+namespace {
+
+using Ms = std::chrono::duration<double, std::milli>;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr char kTitle[] = "M1002";  // free, no advertisement
+constexpr auto kPictureTimeout = std::chrono::seconds(15);
+
+// Runs the event loop until done() or the time is up; false when the time ran out.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds within)
+{
+    const auto deadline = SteadyClock::now() + within;
+    while (!done()) {
+        if (SteadyClock::now() >= deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+void Require(bool condition, const std::string& what)
+{
+    if (!condition)
+        throw std::runtime_error(what);
+}
+
+// The main window's movie area as the session switches it; nothing to show here.
+class QuietArea final : public MovieArea {
+public:
+    void HideMovieArea() override { shown_ = false; }
+    void ShowLoading() override {}
+    bool VideoShown() const override { return shown_; }
+    void ShowVideo() override { shown_ = true; }
+    void ShowTitle() override { shown_ = false; }
+
+private:
+    bool shown_ = false;
+};
+
+// The player's own path, built as the program builds it, minus the main window.
+class PlayerPath {
+public:
+    PlayerPath(test::SampleVodServer& server, const std::string& appPath)
+        : server_(server),
+          vlc_(),
+          window_(),
+          panel_(Settings(dm_, server, appPath), vlc_, clock_, http_, &window_),
+          statusTimer_(clock_.NewTimer(std::chrono::milliseconds(3000), [this] { session_->StatusTimerTimer(); }))
+    {
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(vlc_.VideoWidget(), 1);
+        panel_.setFixedHeight(54);
+        layout->addWidget(&panel_);
+        window_.resize(640, 414);
+        window_.setWindowTitle("player");
+        window_.show();
+
+        SessionSeams seams;
+        seams.purchase = [](const std::string&) { return -1; };
+        seams.logoChange = [](bool) {};
+        seams.warn = [](const std::string& message) { Trace("warning: " + message); };
+        session_ = std::make_unique<MovieSession>(
+            dm_, SessionControls{vlc_, panel_.Control(), loading_, area_, *statusTimer_}, clock_, http_, seams);
+        ChannelSeams channelSeams;
+        channelSeams.notify = [](const std::string& text) { Trace("notice: " + text); };
+        channelSeams.warn = seams.warn;
+        channel_ = std::make_unique<CommandChannel>(dm_, *session_, panel_.Control(), channelSeams);
+        channel_->Listen(menu_);
+        QObject::connect(&vlc_.events, &MediaPlayerEvents::VideoShown, &window_, [this](int id) {
+            shown_.push_back({id, SteadyClock::now()});
+        });
+    }
+
+    // Status text to the movie's first picture.
+    Ms Start()
+    {
+        const std::string command = "TAVIRA_VIDEO=CONTENT_IDX=" + std::string(kTitle) + "|GRADE=15|PREVIEW=N|PREVIEW_LIMIT=";
+        shown_.clear();
+        const auto t0 = SteadyClock::now();
+        emit menu_.events.StatusTextChange(command);
+        // The channel carries the command out from the event loop.
+        const int before = lastMovieItem_;
+        Require(RunUntil([&] { return MovieItem() > before; }, std::chrono::seconds(10)), "the session started no movie");
+        lastStartHandler_ = Ms(SteadyClock::now() - t0);
+        lastMovieItem_ = MovieItem();
+        return Ms(PictureOf(lastMovieItem_) - t0);
+    }
+
+    // Lets the movie play a little, so that the panel's position poll has moved the slider, then
+    // presses Next: to the new item's first picture.
+    Ms Seek()
+    {
+        Require(RunUntil([this] { return vlc_.InputState() == kInputPlaying; }, std::chrono::seconds(10)),
+                "the movie does not play");
+        RunUntil([] { return false; }, std::chrono::milliseconds(1500));
+        shown_.clear();
+        const int before = vlc_.CurrentItem();
+        const auto t0 = SteadyClock::now();
+        panel_.Control().btnMediaControlClick(MediaControl::kNext);
+        lastSeekHandler_ = Ms(SteadyClock::now() - t0);
+        const int item = vlc_.CurrentItem();
+        Require(item != before && item >= 0, "Next did not restart the stream");
+        return Ms(PictureOf(item) - t0);
+    }
+
+    // Stop on the panel, then the session's end of playback (its "30" report), so that the next
+    // start begins from an idle player as a guest's first choice does.
+    void StopAndSettle()
+    {
+        const std::size_t ends = EndReports();
+        panel_.Control().btnMediaControlClick(MediaControl::kStop);
+        Require(RunUntil([&] { return EndReports() > ends; }, std::chrono::seconds(10)),
+                "the session did not end after Stop");
+    }
+
+    // The media layer alone, with the session idle: add the movie's item with the player's
+    // options and play it, to its first picture; then the playlist is emptied again.
+    Ms LayerStart(const std::string& url)
+    {
+        shown_.clear();
+        const auto t0 = SteadyClock::now();
+        const int id = vlc_.Add(url, dm_.PlayerOptions);
+        vlc_.PlayItem(id);
+        const Ms took(PictureOf(id) - t0);
+        vlc_.ClearItems();
+        return took;
+    }
+
+    const std::string& MovieUrl() const { return dm_.LastMovieUrl; }
+    // How long the last Next press kept the user-interface thread: the IF-VLC-07 exchange, stop,
+    // clear, add and play.
+    Ms SeekHandler() const { return lastSeekHandler_; }
+    // How long the last start took until the movie's item had been added and started: the
+    // command channel, IF-SCS-23, IF-SCS-14, the IF-SCS-15 report, add and play.
+    Ms StartHandler() const { return lastStartHandler_; }
+    const std::vector<std::string>& ItemOptions() const { return dm_.PlayerOptions; }
+
+private:
+    static TDM& Settings(TDM& dm, test::SampleVodServer& server, const std::string& appPath)
+    {
+        dm.AppPath = appPath;
+        dm.ServerHost = "127.0.0.1";
+        dm.PortSuffix = server.portSuffix();
+        dm.PlayerOptions = SplitDelimitedList(kDefaultPlayerOptions, dm.OptionDelimiter);
+        return dm;
+    }
+
+    // Item ids only grow, so a new movie item has a greater id than the last one.
+    int MovieItem() const { return session_->PlayList().empty() ? -1 : session_->PlayList().back().ItemId; }
+
+    SteadyClock::time_point PictureOf(int id)
+    {
+        SteadyClock::time_point at;
+        const bool seen = RunUntil(
+            [&] {
+                for (const auto& [shownId, time] : shown_) {
+                    if (shownId == id) {
+                        at = time;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kPictureTimeout);
+        Require(seen, "no picture of item " + std::to_string(id));
+        return at;
+    }
+
+    std::size_t EndReports() const
+    {
+        std::size_t n = 0;
+        for (const auto& entry : server_.server().Log().Entries()) {
+            if (entry.command == "IF-SCS-15" && entry.record && entry.record->find("ST_PLAY^30") != std::string::npos)
+                ++n;
+        }
+        return n;
+    }
+
+    test::SampleVodServer& server_;
+    TDM dm_;
+    QtClock clock_;
+    CurlHttpClient http_;
+    VlcMediaPlayer vlc_;
+    QWidget window_;
+    TfrmMediaControl panel_;
+    test::FakeWebBrowser menu_, loading_;
+    QuietArea area_;
+    std::unique_ptr<ClockTimer> statusTimer_;
+    std::unique_ptr<MovieSession> session_;
+    std::unique_ptr<CommandChannel> channel_;
+    std::vector<std::pair<int, SteadyClock::time_point>> shown_;
+    int lastMovieItem_ = -1;
+    Ms lastSeekHandler_{}, lastStartHandler_{};
+};
+
+// A bare libVLC program: one instance and one media player drawing into a window of its own.
+class BarePath {
+public:
+    BarePath()
+    {
+        window_.setAttribute(Qt::WA_NativeWindow);
+        window_.resize(640, 360);
+        window_.setWindowTitle("bare libVLC");
+        window_.show();
+        vlc_ = libvlc_new(0, nullptr);
+        Require(vlc_ != nullptr, "libVLC does not start");
+        player_ = libvlc_media_player_new(vlc_);
+        libvlc_media_player_set_xwindow(player_, static_cast<uint32_t>(window_.winId()));
+        libvlc_event_attach(libvlc_media_player_event_manager(player_), libvlc_MediaPlayerVout, &BarePath::OnVout, this);
+        list_ = libvlc_media_list_new(vlc_);
+        listPlayer_ = libvlc_media_list_player_new(vlc_);
+        libvlc_media_list_player_set_media_list(listPlayer_, list_);
+        libvlc_media_list_player_set_media_player(listPlayer_, player_);
+    }
+    ~BarePath()
+    {
+        libvlc_media_list_player_stop(listPlayer_);
+        libvlc_media_list_player_release(listPlayer_);
+        libvlc_media_list_release(list_);
+        libvlc_media_player_stop(player_);
+        libvlc_media_player_release(player_);
+        libvlc_release(vlc_);
+    }
+    BarePath(const BarePath&) = delete;
+    BarePath& operator=(const BarePath&) = delete;
+
+    // New media of url (with options), play, first video output. Playback goes on. With
+    // stopFirst, stopping what plays is part of the time, as in the player's seek.
+    Ms Start(const std::string& url, const std::vector<std::string>& options = {}, bool stopFirst = false)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            shown_ = false;
+        }
+        const auto t0 = SteadyClock::now();
+        if (stopFirst)
+            libvlc_media_player_stop(player_);
+        libvlc_media_t* media = libvlc_media_new_location(vlc_, url.c_str());
+        for (const std::string& option : options)
+            libvlc_media_add_option(media, option.c_str());
+        libvlc_media_player_set_media(player_, media);
+        libvlc_media_release(media);
+        libvlc_media_player_play(player_);
+        return WaitForPicture(t0, url);
+    }
+
+    void Stop() { libvlc_media_player_stop(player_); }
+
+    // The same start through a media list player, as the player's media layer plays its items;
+    // the list is emptied again afterwards.
+    Ms ListStart(const std::string& url)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            shown_ = false;
+        }
+        const auto t0 = SteadyClock::now();
+        libvlc_media_t* media = libvlc_media_new_location(vlc_, url.c_str());
+        libvlc_media_list_lock(list_);
+        libvlc_media_list_add_media(list_, media);
+        libvlc_media_list_unlock(list_);
+        libvlc_media_list_player_play_item(listPlayer_, media);
+        libvlc_media_release(media);
+        const Ms took = WaitForPicture(t0, url);
+        libvlc_media_list_player_stop(listPlayer_);
+        libvlc_media_list_lock(list_);
+        while (libvlc_media_list_count(list_) > 0)
+            libvlc_media_list_remove_index(list_, 0);
+        libvlc_media_list_unlock(list_);
+        return took;
+    }
+
+private:
+    Ms WaitForPicture(SteadyClock::time_point t0, const std::string& url)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Require(wake_.wait_for(lock, kPictureTimeout, [this] { return shown_; }),
+                "bare libVLC shows no picture of " + url);
+        return Ms(shownAt_ - t0);
+    }
+
+    static void OnVout(const libvlc_event_t* event, void* self)
+    {
+        auto* bare = static_cast<BarePath*>(self);
+        if (event->u.media_player_vout.new_count < 1)
+            return;
+        std::lock_guard<std::mutex> lock(bare->mutex_);
+        if (!bare->shown_) {
+            bare->shown_ = true;
+            bare->shownAt_ = SteadyClock::now();
+        }
+        bare->wake_.notify_all();
+    }
+
+    QWidget window_;
+    libvlc_instance_t* vlc_ = nullptr;
+    libvlc_media_player_t* player_ = nullptr;
+    libvlc_media_list_t* list_ = nullptr;
+    libvlc_media_list_player_t* listPlayer_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool shown_ = false;
+    SteadyClock::time_point shownAt_;
+};
+
+double Median(std::vector<Ms> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2].count() : (values[n / 2 - 1].count() + values[n / 2].count()) / 2;
+}
+
+void PrintRow(const char* name, const std::vector<Ms>& values)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    std::printf("  %-44s median %7.1f ms  (%.1f to %.1f)\n", name, Median(values), low->count(), high->count());
+}
+
+void PrintRatio(const char* what, const std::vector<Ms>& player, const std::vector<Ms>& bare)
+{
+    const double ratio = Median(player) / Median(bare);
+    std::printf("  %-44s %.2f  %s\n", what, ratio, ratio <= 1.3 ? "(within 1.3)" : "(ABOVE 1.3)");
+}
+
+} // namespace
+} // namespace lodgeview
+
+int main(int argc, char** argv)
+{
+    using namespace lodgeview;
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+
+    try {
+        test::SampleVodServer server;
+        PlayerPath player(server, LODGEVIEW_BIN_DIR);
+        BarePath bare;
+        RunUntil([] { return false; }, std::chrono::milliseconds(500)); // windows mapped
+
+        std::vector<Ms> playerStart, startHandler, playerSeek, seekHandler, bareStart, bareSeek, bareRestart, bareStartOptions, notice,
+            layerStart, listStart;
+        CurlHttpClient http;
+        const ServiceClient client({"127.0.0.1", server.portSuffix()}, http);
+        for (int i = 0; i < runs; ++i) {
+            playerStart.push_back(player.Start());
+            startHandler.push_back(player.StartHandler());
+            playerSeek.push_back(player.Seek());
+            seekHandler.push_back(player.SeekHandler());
+            // The address the seek asked for: the movie's with "&POS=".
+            const auto entries = server.server().Log().Entries();
+            const auto seekStream = std::find_if(entries.rbegin(), entries.rend(), [](const auto& e) {
+                return e.path.rfind("/media/", 0) == 0 && e.target.find("&POS=") != std::string::npos;
+            });
+            Require(seekStream != entries.rend(), "the seek asked for no stream");
+            const std::string seekUrl = server.Url(seekStream->target);
+            const std::string movieUrl = player.MovieUrl();
+            player.StopAndSettle();
+            layerStart.push_back(player.LayerStart(movieUrl));
+            listStart.push_back(bare.ListStart(movieUrl));
+
+            bareStart.push_back(bare.Start(movieUrl));
+            bare.Stop();
+            bareSeek.push_back(bare.Start(seekUrl));
+            bareRestart.push_back(bare.Start(seekUrl, {}, true));
+            bare.Stop();
+            bareStartOptions.push_back(bare.Start(movieUrl, player.ItemOptions()));
+            bare.Stop();
+            const auto t0 = SteadyClock::now();
+            Require(client.MediaNotice("IF-VLC-07", "").Succeeded(), "IF-VLC-07 failed");
+            notice.push_back(Ms(SteadyClock::now() - t0));
+            std::fprintf(stderr, "run %d/%d: player %.0f / seek %.0f ms, bare %.0f / seek %.0f ms\n", i + 1, runs,
+                         playerStart.back().count(), playerSeek.back().count(), bareStart.back().count(),
+                         bareSeek.back().count());
+        }
+
+        std::printf("Play start and seek on loopback, %d runs each, alternating (medians):\n", runs);
+        std::printf("play start (status text, or new media, to the first picture)\n");
+        PrintRow("player: command channel, session, libVLC layer", playerStart);
+        PrintRow("bare libVLC", bareStart);
+        PrintRow("bare libVLC with the player's item options", bareStartOptions);
+        PrintRatio("ratio player / bare", playerStart, bareStart);
+        std::printf("seek (Next press, or new media at &POS=, to the first picture there)\n");
+        PrintRow("player: panel Next, IF-VLC-07, restart at POS", playerSeek);
+        PrintRow("bare libVLC, from stopped", bareSeek);
+        PrintRatio("ratio player / bare", playerSeek, bareSeek);
+        std::printf("where the time goes\n");
+        PrintRow("player: status text to the movie's item started", startHandler);
+        PrintRow("player's media layer alone: add, play item", layerStart);
+        PrintRow("bare libVLC through a media list player", listStart);
+        PrintRow("player: the Next handler alone", seekHandler);
+        PrintRow("IF-VLC-07 exchange alone", notice);
+        PrintRow("bare libVLC, stopping the playing stream first", bareRestart);
+        PrintRatio("ratio player / bare stopping first", playerSeek, bareRestart);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_playstart: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
