@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the player's main window with the substitute server's menu pages loaded,
-# under Xvfb: docs/screenshots/main-window.png. Needs a build in build/.
+# Takes the README's screenshots of the player under Xvfb against the substitute VOD server.
+# Needs a build in build/.
+#  - docs/screenshots/main-window.png: the main window with the server's menu pages loaded;
+#  - docs/screenshots/movie-playing.png: a movie playing, with the control panel under it (the
+#    server's menu column starts M1002 by itself, the way a click on it does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=$PWD/build/bin
@@ -8,12 +11,20 @@ WORK=$(mktemp -d)
 source scripts/lib/player_env.sh
 start_vodserver
 prepare_installation
+start_xvfb
 mkdir -p docs/screenshots
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  "$0/RVMC" 127.0.0.1 ":$1" > "$2/rvmc.log" 2>&1 &
-  player=$!
-  sleep 8   # the menu pages load at the 3-second tick
-  window=$(xwininfo -root -tree | awk "/\"Lodgeview TV/ {print \$1; exit}")
-  import -window "$window" docs/screenshots/main-window.png
-  kill $player; wait $player 2>/dev/null || true' "$BIN" "$VOD_PORT" "$WORK"
+
+start_player
+wait_for_trace "main window shown" 20
+sleep 5   # the menu pages load at the 3-second tick
+import -window "$(player_window)" docs/screenshots/main-window.png
+kill "$PLAYER_PID"; wait "$PLAYER_PID" 2>/dev/null || true
 echo "docs/screenshots/main-window.png"
+
+vod_control "autoplay?id=M1002&delay=500" > /dev/null
+start_player
+wait_for_trace "movie picture M1002 " 30
+sleep 4   # the elapsed time has moved on
+import -window "$(player_window)" docs/screenshots/movie-playing.png
+kill "$PLAYER_PID"; wait "$PLAYER_PID" 2>/dev/null || true
+echo "docs/screenshots/movie-playing.png"
