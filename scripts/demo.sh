@@ -31,18 +31,22 @@ fi
 start_vodserver --autoplay "$TITLE,delay=2000"
 echo "substitute VOD server on 127.0.0.1:$VOD_PORT, playing $TITLE by itself (request log: $WORK/requests.jsonl)"
 start_xvfb
-started=$SECONDS
 start_player
+started=$SECONDS
 if wait_for_trace "movie picture $TITLE " 40; then
   sleep 3   # a few seconds into the movie, with the elapsed time moving
   import -window "$(player_window)" "$WORK/screenshot.png"
   echo "screenshot of the playing movie: $WORK/screenshot.png"
-  sleep $(( ${DEMO_SECONDS:-30} > SECONDS - started ? ${DEMO_SECONDS:-30} - (SECONDS - started) : 0 ))
+  remaining=$(( ${DEMO_SECONDS:-30} - (SECONDS - started) ))
+  [ "$remaining" -le 0 ] || sleep "$remaining"
+  played=yes
 else
   import -window root "$WORK/screenshot.png"
-  echo "the movie did not start; screenshot of the screen: $WORK/screenshot.png; player log: $WORK/rvmc.log" >&2
+  echo "the movie did not start; screenshot of the screen: $WORK/screenshot.png, player's log: $WORK/rvmc.log" >&2
+  played=no
 fi
 kill "$PLAYER_PID"; wait "$PLAYER_PID" 2>/dev/null || true
 grep -E "play command|movie picture" "$WORK/rvmc.log" | sed 's/^/player: /' || true
 echo "the player asked the server:"
 print_requests
+[ "$played" = yes ]
