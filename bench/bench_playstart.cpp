@@ -26,6 +26,7 @@
 #include "SampleVodServer.h"
 #include "fakes/FakeWebBrowser.h"
 
+#include "devserver/WebDesk.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 #include "player/controls/media/VlcMediaPlayer.h"
@@ -39,7 +40,6 @@
 #include <vlc/vlc.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -98,8 +98,6 @@ class PlayerPath {
 public:
     PlayerPath(test::SampleVodServer& server, const std::string& appPath)
         : server_(server),
-          vlc_(),
-          window_(),
           panel_(Settings(dm_, server, appPath), vlc_, clock_, http_, &window_),
           statusTimer_(clock_.NewTimer(std::chrono::milliseconds(3000), [this] { session_->StatusTimerTimer(); }))
     {
@@ -115,6 +113,8 @@ public:
 
         SessionSeams seams;
         seams.purchase = [](const std::string&) { return -1; };
+        // The logo list's rebuild (a file the media layer then reads) is left out: the items name
+        // no logo pictures, as in an installation that has none.
         seams.logoChange = [](bool) {};
         seams.warn = [](const std::string& message) { Trace("warning: " + message); };
         session_ = std::make_unique<MovieSession>(
@@ -132,7 +132,8 @@ public:
     // Status text to the movie's first picture.
     Ms Start()
     {
-        const std::string command = "TAVIRA_VIDEO=CONTENT_IDX=" + std::string(kTitle) + "|GRADE=15|PREVIEW=N|PREVIEW_LIMIT=";
+        // What a click on the title in the server's menu page sets.
+        const std::string command = devserver::PlayCommand(*devserver::Catalogue::Default().Find(kTitle));
         shown_.clear();
         const auto t0 = SteadyClock::now();
         emit menu_.events.StatusTextChange(command);
@@ -448,7 +449,6 @@ int main(int argc, char** argv)
         PrintRow("player: the Next handler alone", seekHandler);
         PrintRow("IF-VLC-07 exchange alone", notice);
         PrintRow("bare libVLC, stopping the playing stream first", bareRestart);
-        PrintRatio("ratio player / bare stopping first", playerSeek, bareRestart);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_playstart: %s\n", e.what());
         return 1;
