@@ -66,20 +66,38 @@ void SetBlack(QWidget& widget)
     widget.setAutoFillBackground(true);
 }
 
-// Black and filled by one child without margins: the frame and the full-screen window.
-void MakeVideoHost(QWidget& host)
-{
-    SetBlack(host);
-    auto* layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-}
+// Black, and filled by its one child (the surface) whenever it is shown or resized: the frame
+// and the full-screen window. Placed by hand rather than by a layout: in the main window a
+// layout left the native surface 0 pixels high after the frame was shown while its column was
+// still being arranged, and did not follow the frame's later resize, so X kept the surface
+// unmapped and libVLC's picture never appeared.
+class VideoHost : public QWidget {
+public:
+    VideoHost() { SetBlack(*this); }
+    void Hold(QWidget& child)
+    {
+        child.setParent(this);
+        child.setGeometry(rect());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Fit(); }
+    void showEvent(QShowEvent*) override { Fit(); }
+
+private:
+    void Fit()
+    {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect());
+    }
+};
 
 } // namespace
 
 // What the caller places; tells its owner before it goes, while the video window still exists.
-class VlcMediaPlayer::Frame final : public QWidget {
+class VlcMediaPlayer::Frame final : public VideoHost {
 public:
-    explicit Frame(VlcMediaPlayer& owner) : owner_(owner) { MakeVideoHost(*this); }
+    explicit Frame(VlcMediaPlayer& owner) : owner_(owner) {}
     ~Frame() override { owner_.OnVideoWidgetDestroyed(); }
 
 private:
@@ -117,13 +135,9 @@ private:
 };
 
 // Closing it (Alt+F4, the window manager) leaves full screen instead.
-class VlcMediaPlayer::FullscreenWindow final : public QWidget {
+class VlcMediaPlayer::FullscreenWindow final : public VideoHost {
 public:
-    explicit FullscreenWindow(VlcMediaPlayer& owner) : owner_(owner)
-    {
-        setObjectName(kFullscreenWindowName);
-        MakeVideoHost(*this);
-    }
+    explicit FullscreenWindow(VlcMediaPlayer& owner) : owner_(owner) { setObjectName(kFullscreenWindowName); }
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -182,7 +196,7 @@ VlcMediaPlayer::VlcMediaPlayer(const std::vector<std::string>& vlcArgs)
     fullscreen_ = std::make_unique<FullscreenWindow>(*this);
     video_ = new Frame(*this);
     surface_ = new Surface(*this);
-    video_->layout()->addWidget(surface_);
+    video_->Hold(*surface_);
 }
 
 VlcMediaPlayer::~VlcMediaPlayer()
@@ -375,12 +389,12 @@ void VlcMediaPlayer::ToggleFullscreen()
         throw MediaPlayerError(kNoVideo);
     // The surface keeps its native window while it moves, so playback goes on undisturbed.
     if (Fullscreen()) {
-        video_->layout()->addWidget(surface_);
+        video_->Hold(*surface_);
         fullscreen_->hide();
     } else {
         if (const QScreen* screen = video_->screen())
             fullscreen_->setGeometry(screen->geometry());
-        fullscreen_->layout()->addWidget(surface_);
+        fullscreen_->Hold(*surface_);
         fullscreen_->showFullScreen();
         fullscreen_->raise();
         fullscreen_->activateWindow();
