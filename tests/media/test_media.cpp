@@ -144,6 +144,23 @@ TEST_F(VlcMediaPlayerTest, AspectRatioIsWidthColonHeightOrEmpty)
     }
 }
 
+TEST_F(VlcMediaPlayerTest, RatioAndRateCarryOverAStopOfAPlayingItem)
+{
+    // A stop hands the playing media player to a thread of its own and a fresh one goes on.
+    player_.SetAspectRatio("4:3");
+    const int movie = player_.Add(Url("movie.ts"), {});
+    player_.PlayItem(movie);
+    ASSERT_TRUE(SpinUntil([&] { return player_.InputState() == kInputPlaying; }));
+    player_.SetRate(2.0);
+    player_.Stop();
+    EXPECT_EQ(player_.InputState(), kInputNone);
+    EXPECT_EQ(player_.CurrentItem(), -1);
+    EXPECT_EQ(player_.AspectRatio(), "4:3");
+    EXPECT_EQ(player_.Rate(), 2.0);
+    player_.PlayItem(movie);
+    EXPECT_TRUE(WaitForItem(movie, kInputPlaying)) << "the item plays again on the fresh player";
+}
+
 TEST_F(VlcMediaPlayerTest, FullscreenMovesTheVideoToItsOwnWindowAndBack)
 {
     QWidget* video = player_.VideoWidget();

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <regex>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int kInputOpening = 1;
 constexpr int kInputBuffering = 2;
 constexpr const char* kNoVideo = "the video widget has been destroyed";
+constexpr std::chrono::milliseconds kRetiredPlayerGrace{500};
 constexpr libvlc_event_type_t kWatchedEvents[] = {libvlc_MediaPlayerEncounteredError,
     libvlc_MediaPlayerOpening, libvlc_MediaPlayerPlaying, libvlc_MediaPlayerVout};
 
@@ -174,19 +176,11 @@ VlcMediaPlayer::VlcMediaPlayer(const std::vector<std::string>& vlcArgs)
         [&] { return libvlc_new(static_cast<int>(argv.size()), argv.data()); }));
     list_.reset(Checked("cannot create the playlist",
         [&] { return libvlc_media_list_new(vlc_.get()); }));
-    player_.reset(Checked("cannot create the media player",
-        [&] { return libvlc_media_player_new(vlc_.get()); }));
+    player_.reset(NewPlayer());
     listPlayer_.reset(Checked("cannot create the playlist player",
         [&] { return libvlc_media_list_player_new(vlc_.get()); }));
     libvlc_media_list_player_set_media_player(listPlayer_.get(), player_.get());
     libvlc_media_list_player_set_media_list(listPlayer_.get(), list_.get());
-    libvlc_video_set_mouse_input(player_.get(), 0);
-    libvlc_video_set_key_input(player_.get(), 0);
-    for (const libvlc_event_type_t type : kWatchedEvents) {
-        Checked("cannot watch the media player", [&] {
-            return libvlc_event_attach(libvlc_media_player_event_manager(player_.get()), type, &OnLibVlcEvent, this);
-        });
-    }
 
     audioRetry_.setInterval(100);
     QObject::connect(&audioRetry_, &QTimer::timeout, &events_, [this] { ApplyAudio(); });
@@ -202,8 +196,73 @@ VlcMediaPlayer::~VlcMediaPlayer()
 {
     libvlc_media_list_player_stop(listPlayer_.get());
     delete video_;
-    for (const libvlc_event_type_t type : kWatchedEvents)
-        libvlc_event_detach(libvlc_media_player_event_manager(player_.get()), type, &OnLibVlcEvent, this);
+    JoinRetired(true);
+    WatchEvents(player_.get(), false);
+}
+
+libvlc_media_player_t* VlcMediaPlayer::NewPlayer()
+{
+    std::unique_ptr<libvlc_media_player_t, Release> player(Checked("cannot create the media player",
+        [&] { return libvlc_media_player_new(vlc_.get()); }));
+    libvlc_video_set_mouse_input(player.get(), 0);
+    libvlc_video_set_key_input(player.get(), 0);
+    if (logo_)
+        libvlc_video_set_logo_string(player.get(), libvlc_logo_file, logo_->c_str());
+    libvlc_video_set_logo_int(player.get(), libvlc_logo_enable, logo_ ? 1 : 0);
+    if (!aspectRatio_.empty())
+        libvlc_video_set_aspect_ratio(player.get(), aspectRatio_.c_str());
+    WatchEvents(player.get(), true);
+    return player.release();
+}
+
+void VlcMediaPlayer::WatchEvents(libvlc_media_player_t* player, bool watch)
+{
+    libvlc_event_manager_t* manager = libvlc_media_player_event_manager(player);
+    for (const libvlc_event_type_t type : kWatchedEvents) {
+        if (!watch)
+            libvlc_event_detach(manager, type, &OnLibVlcEvent, this);
+        else if (libvlc_event_attach(manager, type, &OnLibVlcEvent, this) != 0)
+            Fail("cannot watch the media player");
+    }
+}
+
+void VlcMediaPlayer::RetirePlayer()
+{
+    // libVLC stops a playing stream by joining its input, decoder and video threads, which takes
+    // tens of milliseconds, and a seek or the next movie would wait for it. Instead a fresh media
+    // player, set up alike, takes the playing one's place at once. The old one is paused, which
+    // frees the processor for the next start, and stopped and released by a thread of its own
+    // once that start has had time to show its picture (70 to 100 ms on a room PC); its video
+    // window lies under the new one's meanwhile.
+    JoinRetired(false);
+    const float rate = libvlc_media_player_get_rate(player_.get());
+    std::unique_ptr<libvlc_media_player_t, Release> fresh(NewPlayer());
+    libvlc_media_player_set_rate(fresh.get(), rate);
+    WatchEvents(player_.get(), false);
+    libvlc_media_player_t* old = player_.release();
+    player_ = std::move(fresh);
+    libvlc_media_list_player_set_media_player(listPlayer_.get(), player_.get());
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    libvlc_media_player_set_pause(old, 1);
+    retired_.push_back({std::thread([old, done] {
+        std::this_thread::sleep_for(kRetiredPlayerGrace);
+        libvlc_media_player_stop(old);
+        libvlc_media_player_release(old);
+        *done = true;
+    }), done});
+    ApplyAudio();
+}
+
+void VlcMediaPlayer::JoinRetired(bool all)
+{
+    for (auto it = retired_.begin(); it != retired_.end();) {
+        if (all || *it->done) {
+            it->thread.join();
+            it = retired_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 QWidget* VlcMediaPlayer::VideoWidget() const { return video_; }
@@ -245,6 +304,10 @@ void VlcMediaPlayer::ApplyLogo(const std::vector<std::string>& options)
     // libVLC 3 ignores the logo module and its list as item options; its logo interface on the
     // media player does the same work.
     const std::optional<std::string> list = LogoFileListOf(options);
+    // Switching an overlay that is off off again costs a start measurable time.
+    if (list == logo_)
+        return;
+    logo_ = list;
     if (list)
         libvlc_video_set_logo_string(player_.get(), libvlc_logo_file, list->c_str());
     libvlc_video_set_logo_int(player_.get(), libvlc_logo_enable, list ? 1 : 0);
@@ -276,7 +339,12 @@ void VlcMediaPlayer::TogglePause()
         libvlc_media_list_player_pause(listPlayer_.get());
 }
 
-void VlcMediaPlayer::Stop() { libvlc_media_list_player_stop(listPlayer_.get()); }
+void VlcMediaPlayer::Stop()
+{
+    if (IsPlaying())
+        RetirePlayer();
+    libvlc_media_list_player_stop(listPlayer_.get());
+}
 
 int VlcMediaPlayer::ItemCount() const { return static_cast<int>(items_.size()); }
 
@@ -358,6 +426,7 @@ void VlcMediaPlayer::SetAspectRatio(const std::string& ratio)
     if (!ratio.empty() && !std::regex_match(ratio, kRatio))
         throw MediaPlayerError("unsupported aspect ratio \"" + ratio + "\"");
     libvlc_video_set_aspect_ratio(player_.get(), ratio.empty() ? nullptr : ratio.c_str());
+    aspectRatio_ = ratio;
 }
 
 std::optional<VlcMediaPlayer::AudioOutputState> VlcMediaPlayer::AudioOutput() const
@@ -450,6 +519,7 @@ void VlcMediaPlayer::SkipFailedItem()
 void VlcMediaPlayer::OnVideoWidgetDestroyed()
 {
     libvlc_media_list_player_stop(listPlayer_.get());
+    JoinRetired(true);  // no stopping player may draw into the window that goes
     if (Fullscreen()) {
         delete surface_;
         fullscreen_->hide();

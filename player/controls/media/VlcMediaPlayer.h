@@ -29,9 +29,12 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QWidget;
@@ -126,6 +129,10 @@ private:
     void AttachVideo();
     void ApplyAudio();
     void ApplyLogo(const std::vector<std::string>& options);
+    libvlc_media_player_t* NewPlayer();
+    void WatchEvents(libvlc_media_player_t* player, bool watch);
+    void RetirePlayer();
+    void JoinRetired(bool all);
 
     // Widgets first, so that they outlive libVLC.
     Frame* video_ = nullptr;      // null once destroyed
@@ -149,6 +156,16 @@ private:
     int nextId_ = 1;
     int volume_ = 100;
     bool mute_ = false;
+    std::optional<std::string> logo_;  // the logo list in force, none when the overlay is off
+    std::string aspectRatio_;
+
+    // Media players that were playing when Stop came, each stopped and released by a thread of
+    // its own (see RetirePlayer).
+    struct Retired {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Retired> retired_;
 };
 
 } // namespace lodgeview
