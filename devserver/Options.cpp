@@ -1,5 +1,7 @@
 #include "devserver/Options.h"
 
+#include "devserver/Settings.h"
+
 #include <stdexcept>
 
 namespace lodgeview::devserver {
@@ -77,16 +79,6 @@ std::string Value(const std::vector<std::string>& args, std::size_t& i, const st
     return args[++i];
 }
 
-long Whole(const std::string& option, const std::string& text, long low, long high)
-{
-    const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
-    const long value = digits ? std::stol(text) : -1;
-    if (value < low || value > high)
-        throw std::invalid_argument("option " + option + " must be a whole number from " + std::to_string(low) +
-                                    " to " + std::to_string(high) + ": \"" + text + "\"");
-    return value;
-}
-
 } // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args)
@@ -111,7 +103,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
         else if (option == "--host")
             o.host = value();
         else if (option == "--port")
-            o.port = int(Whole(option, value(), 0, 65535));
+            o.port = WholeSetting("option " + option, value(), 0, 65535);
         else if (option == "--media")
             o.mediaFolder = value();
         else if (option == "--adv")
@@ -119,7 +111,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
         else if (option == "--catalogue")
             o.catalogueFile = value();
         else if (option == "--connect-count")
-            o.connectCount = Whole(option, value(), 0, 999999999);
+            o.connectCount = WholeSetting("option " + option, value(), 0, 999999999);
         else if (option == "--log")
             o.logFile = value();
         else if (option == "--fault")
@@ -129,7 +121,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
         else if (option == "--autoplay")
             o.autoplay = ParseAutoplay(value());
         else if (option == "--announce-interval")
-            interval = Whole(option, value(), 10, 3600000);
+            interval = WholeSetting("option " + option, value(), 10, 3600000);
         else
             throw std::invalid_argument("unknown option " + args[i]);
     }
