@@ -232,7 +232,7 @@ void VlcMediaPlayer::RetirePlayer()
     // tens of milliseconds, and a seek or the next movie would wait for it. Instead a fresh media
     // player, set up alike, takes the playing one's place at once. The old one is paused, which
     // frees the processor for the next start, and stopped and released by a thread of its own
-    // once that start has had time to show its picture (70 to 100 ms on a room PC); its video
+    // once that start has had time to show its picture (70 to 100 ms on the build machine); its video
     // window lies under the new one's meanwhile.
     JoinRetired(false);
     const float rate = libvlc_media_player_get_rate(player_.get());
