@@ -36,6 +36,10 @@ enum InputStateCode : int {
 
 class MediaPlayer {
 public:
+    // The object name of the top-level window that shows the video full screen, if the player
+    // makes one.
+    static constexpr const char* kFullscreenWindowName = "VLC DirectX";
+
     virtual ~MediaPlayer() = default;
 
     // playlist.add: appends an item and returns its id; options are given to that item alone.

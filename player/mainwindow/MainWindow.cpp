@@ -9,8 +9,10 @@
 #include "platform/HandlerGuard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,13 +22,16 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace lodgeview {
 namespace {
 
 constexpr int kMenuButtonWidth = 43, kMenuButtonHeight = 47;
+constexpr int kMenuColumnWidth = 345;
 constexpr std::chrono::milliseconds kStatusInterval{3000};
 const QColor kMenuTransparent(70, 70, 70);
 const QColor kPanelColour(55, 54, 58);
@@ -82,7 +87,7 @@ QPoint HomePosition(const QSize& usableScreen)
 }
 
 TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpClient& http, Clock& clock, QWidget* parent)
-    : QWidget(parent), dm_(dm), controls_(controls), http_(http)
+    : QWidget(parent), dm_(dm), controls_(controls), http_(http), clock_(clock)
 {
     setObjectName("TfrmMorvikPlayer");
     setWindowTitle("Lodgeview TV");
@@ -122,7 +127,64 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpCli
     statusTimer_ = clock.NewTimer(kStatusInterval, [this] { Guarded("StatusTimerTimer", [this] { StatusTimerTimer(); }); });
 }
 
-TfrmMorvikPlayer::~TfrmMorvikPlayer() = default;
+TfrmMorvikPlayer::~TfrmMorvikPlayer()
+{
+    if (modes_)
+        qApp->removeEventFilter(this);
+}
+
+// The window's widgets and the desktop as the modes see them.
+class TfrmMorvikPlayer::ModeWidgets final : public ModeView {
+public:
+    explicit ModeWidgets(TfrmMorvikPlayer& form) : form_(form) {}
+
+    bool PanelDocked() const override { return Panel().parentWidget() == form_.pnMediaControl_; }
+    void UndockPanel() override
+    {
+        TfrmMediaControl& panel = Panel();
+        panel.hide();
+        form_.pnMediaControl_->layout()->removeWidget(&panel);
+        // Above the full-screen video, outside the window manager's stacking (which keeps a
+        // full-screen window above everything else), and never taking the focus from the video.
+        panel.setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
+                                     Qt::WindowDoesNotAcceptFocus);
+    }
+    void DockPanel() override
+    {
+        TfrmMediaControl& panel = Panel();
+        form_.pnMediaControl_->layout()->addWidget(&panel);
+        panel.show();
+    }
+    void ShowPanel(const QRect& frame) override
+    {
+        TfrmMediaControl& panel = Panel();
+        panel.setGeometry(frame);
+        panel.show();
+        panel.raise();
+    }
+    void HidePanel() override { Panel().hide(); }
+    int PanelHeight() const override { return Panel().height(); }
+    int WindowTop() const override { return form_.pos().y(); }
+    void SetWindowTop(int top) override { form_.move(form_.pos().x(), top); }
+    bool WindowInFront() const override
+    {
+        const QWidget* active = QApplication::activeWindow();
+        return active && (active == &form_ || active->objectName() == MediaPlayer::kFullscreenWindowName);
+    }
+    QPoint CursorPos() const override { return QCursor::pos(); }
+    std::vector<QSize> MonitorSizes() const override
+    {
+        std::vector<QSize> sizes;
+        for (const QScreen* screen : QGuiApplication::screens())
+            sizes.push_back(screen->geometry().size());
+        return sizes;
+    }
+    int WindowMonitor() const override { return static_cast<int>(QGuiApplication::screens().indexOf(form_.screen())); }
+
+private:
+    TfrmMediaControl& Panel() const { return *form_.panel_; }
+    TfrmMorvikPlayer& form_;
+};
 
 template <typename Work>
 void TfrmMorvikPlayer::UserAction(const char* handler, Work&& work)
@@ -137,6 +199,14 @@ void TfrmMorvikPlayer::DockMediaControl(TfrmMediaControl& panel)
     pnMediaControl_->layout()->addWidget(&panel);
     panel.Control().SetPlayState(0);
     panel.show();
+    panel_ = &panel;
+    if (!controls_.VLC)
+        return;
+    modeWidgets_ = std::make_unique<ModeWidgets>(*this);
+    modes_ = std::make_unique<WindowModes>(*controls_.VLC, panel.Control(), *modeWidgets_, clock_, *statusTimer_);
+    qApp->installEventFilter(this);
+    if (isVisible())
+        modes_->WindowShown();
 }
 
 QString TfrmMorvikPlayer::ImagePath(const QString& file) const
@@ -241,10 +311,26 @@ void TfrmMorvikPlayer::BuildLayout()
     splMainMenu_->setFixedWidth(6);
     splMainMenu_->setStyleSheet("#splMainMenu { background: rgb(40, 39, 42); }");
     splMainMenu_->setAttribute(Qt::WA_StyledBackground);
+    QVBoxLayout* splitter = Column(splMainMenu_);
+    auto* collapse = new QToolButton(splMainMenu_);
+    collapse->setObjectName("btnSplitter");
+    collapse->setArrowType(Qt::RightArrow);
+    collapse->setAutoRaise(true);
+    collapse->setFixedSize(6, 48);
+    collapse->setCursor(Qt::PointingHandCursor);
+    connect(collapse, &QToolButton::clicked, this, [this, collapse] {
+        UserAction("splMainMenuCanResize", [&] {
+            splMainMenuCanResize();
+            collapse->setArrowType(menuCollapsed_ ? Qt::LeftArrow : Qt::RightArrow);
+        });
+    });
+    splitter->addStretch();
+    splitter->addWidget(collapse);
+    splitter->addStretch();
     row->addWidget(splMainMenu_);
 
     contMenu_ = Container(contBody_, "contMenu");
-    contMenu_->setFixedWidth(345);
+    contMenu_->setFixedWidth(kMenuColumnWidth);
     QVBoxLayout* menuColumn = Column(contMenu_);
     contWebMenu_ = Pane(contMenu_, "contWebMenu", controls_.MenuBrowser.widget);
     contMediaSearch_ = Container(contMenu_, "contMediaSearch");
@@ -360,6 +446,18 @@ void TfrmMorvikPlayer::btnMainMenuClick(int tag)
         HighlightMenu(tag);
 }
 
+void TfrmMorvikPlayer::splMainMenuCanResize()
+{
+    const MenuColumnResize r = SplitterResize(menuCollapsed_, isMaximized(), width(), pnMainMenu_->width(), splMainMenu_->width());
+    menuCollapsed_ = r.collapsed;
+    // Collapsing narrows the column, not its visibility, which belongs to the menu layouts.
+    contMenu_->setFixedWidth(menuCollapsed_ ? 0 : kMenuColumnWidth);
+    if (r.minimumWidth)
+        setMinimumWidth(*r.minimumWidth);
+    if (r.width)
+        resize(*r.width, height());
+}
+
 void TfrmMorvikPlayer::imgWebMoveClick(int tag)
 {
     WebBrowser* browser = controls_.WebBrowser.browser;
@@ -468,6 +566,8 @@ void TfrmMorvikPlayer::ShowVideo()
     contWebMedia_->show();
     contMediaTitle_->hide();
     contLoading_->hide();
+    if (modes_)
+        modes_->PlaybackShown();
 }
 
 void TfrmMorvikPlayer::ShowTitle()
@@ -478,6 +578,34 @@ void TfrmMorvikPlayer::ShowTitle()
     // The movie menu keeps the video control hidden behind the title picture.
     if (controls_.VLC)
         controls_.VLC->SetVisible(false);
+    if (modes_)
+        modes_->PlaybackEnded();
+}
+
+void TfrmMorvikPlayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (modes_)
+        modes_->WindowShown();
+}
+
+void TfrmMorvikPlayer::wheelEvent(QWheelEvent* event)
+{
+    if (!modes_ || event->angleDelta().y() == 0)
+        return QWidget::wheelEvent(event);
+    UserAction("FormMouseWheel", [&] { modes_->FormMouseWheel(event->angleDelta().y()); });
+}
+
+bool TfrmMorvikPlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !modes_ || !modes_->HotkeysOn() || !modeWidgets_->WindowInFront())
+        return QWidget::eventFilter(watched, event);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const std::optional<PlaybackKey> key = PlaybackKeyOf(press->key(), press->modifiers());
+    if (!key)
+        return QWidget::eventFilter(watched, event);
+    UserAction("HotkeyPressed", [&] { modes_->HotkeyPressed(*key); });
+    return true;
 }
 
 void TfrmMorvikPlayer::closeEvent(QCloseEvent* event)
@@ -490,6 +618,8 @@ void TfrmMorvikPlayer::closeEvent(QCloseEvent* event)
 void TfrmMorvikPlayer::FormClose()
 {
     statusTimer_->Stop();
+    if (modes_)
+        modes_->FormClose();
     if (session_)
         session_->FormClose();
     if (exitRequested_)

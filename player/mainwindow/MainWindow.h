@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "player/controls/MediaPlayer.h"
 #include "player/controls/BrowserPane.h"
+#include "player/mainwindow/WindowModes.h"
 #include "player/service/HttpGet.h"
 #include "player/session/MovieSession.h"
 #include "player/startup/DataModule.h"
@@ -49,7 +50,8 @@ public:
     ~TfrmMorvikPlayer() override;
 
     // The media control panel fills pnMediaControl; its on-video messages go into contBody, or
-    // onto the monitor of this window.
+    // onto the monitor of this window. From now on the window's modes follow the video's full
+    // screen and the playback keys work.
     void DockMediaControl(TfrmMediaControl& panel);
     // The session that gets the status timer's ticks after the menu pages are loaded and hears
     // of the window's close.
@@ -64,6 +66,10 @@ public:
     void imgWebMoveClick(int tag);
     void mmiPopupClick(int tag);
     void btnCartoonClick();
+    // The splitter's button: collapses or opens the menu column, the window narrowed or widened
+    // by the column's width.
+    void splMainMenuCanResize();
+    bool MenuColumnCollapsed() const { return menuCollapsed_; }
     // The mini window's buttons: back at home with the menu of the tag (0 movies, resuming a
     // paused movie; 1 cartoons; 2 fortune), in front, tray icon and mini window hidden.
     void ReturnFromMiniWindow(int tag);
@@ -86,6 +92,8 @@ public:
     QSystemTrayIcon* TaskbarIcon() const { return taskbarIcon_; }
     TfrmMiniWin* MiniWindow() const { return frmMiniWin_; }
     ClockTimer& StatusTimer() { return *statusTimer_; }
+    // Null until the panel is docked.
+    WindowModes* Modes() const { return modes_.get(); }
 
     // Seams for what leaves the window: a guest warning box and opening a web address on the
     // desktop. Tests replace them.
@@ -94,8 +102,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // The playback keys, taken from whichever widget of the window or the full-screen video
+    // has the focus while they are on.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class ModeWidgets;
     void FormClose();
     void BuildLayout();
     void BuildTray();
@@ -111,6 +125,7 @@ private:
     TDM& dm_;
     MainWindowControls controls_;
     HttpClient& http_;
+    Clock& clock_;
 
     std::array<TImageButton*, 9> imgLink_{};
     QWidget *contMainBG_ = nullptr, *pnMainMenu_ = nullptr, *contBody_ = nullptr, *pnMediaControl_ = nullptr,
@@ -124,11 +139,15 @@ private:
     QMenu* pmPopUp_ = nullptr;
     std::unique_ptr<ClockTimer> statusTimer_;
     MovieSession* session_ = nullptr;
+    TfrmMediaControl* panel_ = nullptr;
+    std::unique_ptr<ModeWidgets> modeWidgets_;
+    std::unique_ptr<WindowModes> modes_;
 
     int homeLeft_ = 0, homeTop_ = 0;
     bool movieMenuActive_ = false;
     bool pagesLoaded_ = false;
     bool exitRequested_ = false;
+    bool menuCollapsed_ = false;
 };
 
 // The home position: the 1003 x 571 window centred on the usable area of the primary screen,

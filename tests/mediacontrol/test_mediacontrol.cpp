@@ -6,6 +6,7 @@
 
 #include "SampleVodServer.h"
 #include "fakes/FakeClock.h"
+#include "fakes/FakeMediaControlView.h"
 #include "fakes/FakeMediaPlayer.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeClock;
 using test::FakeMediaPlayer;
+using FakeView = test::FakeMediaControlView;
 
 TEST(TimeText, ConvertsBothWays)
 {
@@ -61,36 +63,6 @@ TEST(SeekFraction, FifteenDigitsWithoutTrailingZerosAndExponentBelowOneHundredTh
     for (const auto& c : cases)
         EXPECT_EQ(SeekFraction(c.fraction), c.text) << c.fraction;
 }
-
-// What the form would show.
-struct FakeView final : MediaControlView {
-    void ShowPlayButton(bool p) override { showsPause = p; }
-    void ShowMuteButton(bool m) override { muted = m; }
-    void SetPlayTimeText(const std::string& t) override { playTime = t; }
-    void SetTotalTimeText(const std::string& t) override { totalTime = t; }
-    void SetSeekSlider(std::int64_t m, std::int64_t p, std::int64_t s) override
-    {
-        seekMaximum = m;
-        seekPosition = p;
-        pageStep = s;
-    }
-    void SetSeekEnabled(bool e) override { seekEnabled = e; }
-    void SetVolumeSlider(int p) override { volume = p; }
-    void SetRatioHint(const std::string& h) override { ratioHint = h; }
-    void SetNoticeText(const std::string& t) override { notice = t; }
-    void ShowVideoMessage(bool inBody, const std::string& t) override
-    {
-        messages.emplace_back(inBody, t);
-        showing = true;
-    }
-    void HideVideoMessage() override { showing = false; }
-
-    bool showsPause = false, muted = false, seekEnabled = true, showing = false;
-    std::string playTime, totalTime, ratioHint, notice;
-    std::int64_t seekMaximum = -1, seekPosition = -1, pageStep = -1;
-    int volume = -1;
-    std::vector<std::pair<bool, std::string>> messages;
-};
 
 // The user-interface thread's client; notes what it fetched and whether the panel was Busy then.
 struct RecordingHttp final : HttpClient {

@@ -49,9 +49,6 @@ namespace lodgeview {
 
 class VlcMediaPlayer final : public MediaPlayer {
 public:
-    // The full-screen window's object name: the window name of the original control.
-    static constexpr const char* kFullscreenWindowName = "VLC DirectX";
-
     // vlcArgs: libVLC instance arguments, e.g. {"--aout=adummy", "--vout=dummy"} for a silent,
     // headless player. Throws MediaPlayerError with libVLC's message when libVLC cannot start.
     // Needs a QApplication.
