@@ -8,6 +8,7 @@
 #include "player/overlay/VideoMessage.h"
 #include "player/service/ServiceExchange.h"
 #include "player/widgets/ImageButton.h"
+#include "player/widgets/WindowFrame.h"
 
 #include "LoopbackHttpServer.h"
 #include "fakes/FakeClock.h"
@@ -18,6 +19,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace lodgeview {
@@ -318,6 +322,48 @@ TEST_F(MainWindowTest, MediaControlPanelFillsItsStripAndShowsMessagesInTheBody)
     auto* message = Window().findChild<QWidget*>("contBody")->findChild<TfrmVideoMessage*>();
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->isVisible());
+}
+
+// The keys, the wheel and the splitter's button reach the window's modes through the real
+// widgets: a key typed into any widget of the window while a movie plays is the player's.
+TEST_F(MainWindowTest, KeysWheelAndSplitterWhileAMoviePlays)
+{
+    auto* panel = new TfrmMediaControl(dm, vlc, clock, http);
+    Window().DockMediaControl(*panel);
+    Window().Start();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    panel->Control().MovieActive = true;
+    vlc.PlayItem(vlc.Add("http://movie", {}));
+    clock.Advance(100ms);
+    ASSERT_TRUE(Window().Modes()->HotkeysOn());
+
+    QWidget* target = Window().findChild<QWidget*>("contMedia");
+    QTest::keyClick(target, Qt::Key_Down);
+    EXPECT_EQ(panel->Control().GetVolume(), 199);
+    QTest::keyClick(target, Qt::Key_Space);
+    EXPECT_EQ(vlc.state, kInputPaused);
+
+    QWheelEvent wheel(QPointF(5, 5), Window().mapToGlobal(QPointF(5, 5)), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Window(), &wheel);
+    EXPECT_EQ(panel->Control().GetVolume(), 200);
+
+    vlc.Stop();
+    clock.Advance(100ms);
+    QTest::keyClick(target, Qt::Key_Down);
+    EXPECT_EQ(panel->Control().GetVolume(), 200) << "nothing plays: keys are the widgets' own";
+
+    const int width = Window().width();
+    auto* splitter = Window().findChild<QToolButton*>("btnSplitter");
+    splitter->click();
+    EXPECT_TRUE(Window().MenuColumnCollapsed());
+    EXPECT_EQ(Window().width(), width - 345);
+    EXPECT_EQ(Window().findChild<QWidget*>("contMenu")->maximumWidth(), 0);
+    splitter->click();
+    EXPECT_EQ(Window().width(), width);
+    EXPECT_EQ(Window().minimumWidth() + FrameMargins(Window()).left() + FrameMargins(Window()).right(), TfrmMorvikPlayer::kMinWidth)
+        << "the limit holds for the window with its frame";
 }
 
 // A handler that fails shows the guest the warning box (user actions) or nothing (timers);

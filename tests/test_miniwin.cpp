@@ -88,7 +88,9 @@ TEST_F(MiniWindowTest, ButtonsReportTheirTags)
 
 TEST(MiniWindowPlacement, BottomRightAboveTheTaskBar)
 {
-    EXPECT_EQ(TfrmMiniWin::Placement(1920, 1040), QPoint(1688, 782));
+    EXPECT_EQ(TfrmMiniWin::Placement(1920, 1040, {232, 258}), QPoint(1688, 782));
+    // A window manager's frame counts: the whole window stays on the screen.
+    EXPECT_EQ(TfrmMiniWin::Placement(1920, 1040, {232 + 2, 258 + 22 + 2}), QPoint(1686, 758));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "player/miniwin/MiniWindow.h"
 #include "player/startup/StartupCheck.h"
 #include "player/widgets/ImageButton.h"
+#include "player/widgets/WindowFrame.h"
 #include "platform/HandlerGuard.h"
 
 #include <QAction>
@@ -92,6 +93,11 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpCli
     setObjectName("TfrmMorvikPlayer");
     setWindowTitle("Lodgeview TV");
     setMinimumSize(kMinWidth, kMinHeight);
+    new FrameWatch(*this, [this] {
+        ApplySizeLimits();
+        if (homePending_)
+            PlaceAtHome();
+    });
     showWarning = [this](const QString& text) {
         QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes);
     };
@@ -426,11 +432,9 @@ void TfrmMorvikPlayer::btnMainMenuClick(int tag)
     Apply(contMediaTitle_, l.contMediaTitle);
     if (l.NewMediaWeb && controls_.NewMediaWeb.browser)
         controls_.NewMediaWeb.browser->SetVisible(*l.NewMediaWeb);
-    if (l.fixedCartoonSize) {
-        setFixedSize(kCartoonWidth, kCartoonHeight);
-    } else if (l.sizeable) {
-        setMinimumSize(kMinWidth, kMinHeight);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (l.fixedCartoonSize || l.sizeable) {
+        cartoonSize_ = l.fixedCartoonSize;
+        ApplySizeLimits();
     }
     if (l.titleHeight > 0) {
         imgLodgeLogo_->setFixedHeight(l.titleHeight);
@@ -448,14 +452,35 @@ void TfrmMorvikPlayer::btnMainMenuClick(int tag)
 
 void TfrmMorvikPlayer::splMainMenuCanResize()
 {
-    const MenuColumnResize r = SplitterResize(menuCollapsed_, isMaximized(), width(), pnMainMenu_->width(), splMainMenu_->width());
+    const int frameWidth = FrameMargins(*this).left() + FrameMargins(*this).right();
+    const MenuColumnResize r =
+        SplitterResize(menuCollapsed_, isMaximized(), frameGeometry().width(), pnMainMenu_->width(), splMainMenu_->width());
     menuCollapsed_ = r.collapsed;
     // Collapsing narrows the column, not its visibility, which belongs to the menu layouts.
     contMenu_->setFixedWidth(menuCollapsed_ ? 0 : kMenuColumnWidth);
     if (r.minimumWidth)
-        setMinimumWidth(*r.minimumWidth);
+        setMinimumWidth(*r.minimumWidth - frameWidth);
     if (r.width)
-        resize(*r.width, height());
+        resize(*r.width - frameWidth, height());
+}
+
+void TfrmMorvikPlayer::ApplySizeLimits()
+{
+    const QMargins frame = FrameMargins(*this);
+    if (cartoonSize_) {
+        setFixedSize(QSize(kCartoonWidth, kCartoonHeight).shrunkBy(frame));
+    } else {
+        setMinimumSize(QSize(kMinWidth, kMinHeight).shrunkBy(frame));
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TfrmMorvikPlayer::PlaceAtHome()
+{
+    resize(QSize(kHomeWidth, kHomeHeight).shrunkBy(FrameMargins(*this)));
+    move(homeLeft_, homeTop_);
+    // A window that has not been mapped yet has no frame to count: placed again once it has.
+    homePending_ = FrameMargins(*this).isNull();
 }
 
 void TfrmMorvikPlayer::imgWebMoveClick(int tag)
@@ -537,15 +562,13 @@ void TfrmMorvikPlayer::Start()
     contWebMedia_->hide();
     contMediaTitle_->show();
     setWindowTitle(QString::fromStdString(MainCaption(dm_.SiteName)));
-    if (dm_.StartMode == "1") {
-        // Closing keeps the window hidden and opens the mini window; the window already has its
-        // home size for when the mini window hands control back.
-        resize(kHomeWidth, kHomeHeight);
+    // Start mode "1": closing keeps the window hidden and opens the mini window; the window
+    // already has its home place for when the mini window hands control back.
+    PlaceAtHome();
+    if (dm_.StartMode == "1")
         close();
-    } else {
-        setGeometry(homeLeft_, homeTop_, kHomeWidth, kHomeHeight);
+    else
         show();
-    }
     statusTimer_->Start();
 }
 

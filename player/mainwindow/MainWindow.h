@@ -111,6 +111,9 @@ protected:
 private:
     class ModeWidgets;
     void FormClose();
+    // Sizes the design gives for the whole window hold for its frame, as far as it is known.
+    void ApplySizeLimits();
+    void PlaceAtHome();
     void BuildLayout();
     void BuildTray();
     void LoadMenuImages();
@@ -148,6 +151,8 @@ private:
     bool pagesLoaded_ = false;
     bool exitRequested_ = false;
     bool menuCollapsed_ = false;
+    bool cartoonSize_ = false;
+    bool homePending_ = false;
 };
 
 // The home position: the 1003 x 571 window centred on the usable area of the primary screen,

@@ -2,12 +2,12 @@
 
 #include "player/startup/StartupCheck.h"
 #include "player/widgets/ImageButton.h"
+#include "player/widgets/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -86,10 +86,25 @@ TfrmMiniWin::TfrmMiniWin(const TDM& dm, BrowserPane webScrPos, BrowserPane wbNot
         poster->layout()->addWidget(wbNotifyBody_.widget);
     column->addWidget(poster);
 
+    slide_ = new QPropertyAnimation(this, "pos", this);
+    slide_->setDuration(100);
+    PlaceInCorner();
+    new FrameWatch(*this, [this] { PlaceInCorner(); });
+}
+
+void TfrmMiniWin::PlaceInCorner()
+{
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen)
-        corner_ = Placement(screen->geometry().width(), screen->availableGeometry().bottom() + 1);
-    move(corner_);
+    if (!screen)
+        return;
+    const QMargins frame = FrameMargins(*this);
+    corner_ = Placement(screen->geometry().width(), screen->availableGeometry().bottom() + 1,
+        size().grownBy(frame));
+    // A slide under way ends in the corner as it is now known.
+    if (slide_->state() == QAbstractAnimation::Running)
+        slide_->setEndValue(corner_);
+    else
+        move(corner_);
 }
 
 void TfrmMiniWin::LoadButton(TImageButton& button, const QString& pattern)
@@ -116,11 +131,10 @@ void TfrmMiniWin::showEvent(QShowEvent* event)
     setWindowTitle(QString::fromStdString(MainCaption(dm_.SiteName)));
 
     // Slides up into its corner in 100 ms.
-    auto* slide = new QPropertyAnimation(this, "pos", this);
-    slide->setDuration(100);
-    slide->setStartValue(corner_ + QPoint(0, height()));
-    slide->setEndValue(corner_);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    slide_->stop();
+    slide_->setStartValue(corner_ + QPoint(0, height()));
+    slide_->setEndValue(corner_);
+    slide_->start();
 }
 
 void TfrmMiniWin::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include "player/controls/BrowserPane.h"
 #include "player/startup/DataModule.h"
 
+#include <QPropertyAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -24,8 +25,12 @@ public:
     // (0 movie, 1 cartoon, 2 fortune).
     std::function<void(int tag)> OnControlClick;
 
-    // Bottom-right corner of a screen of this width whose work area ends at this bottom.
-    static QPoint Placement(int screenWidth, int workAreaBottom) { return {screenWidth - kWidth, workAreaBottom - kHeight}; }
+    // The frame's top-left corner that puts a window of this outer size in the bottom-right
+    // corner of a screen of this width whose work area ends at this bottom.
+    static QPoint Placement(int screenWidth, int workAreaBottom, QSize frame)
+    {
+        return {screenWidth - frame.width(), workAreaBottom - frame.height()};
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,11 +38,14 @@ protected:
 
 private:
     void LoadButton(TImageButton& button, const QString& pattern);
+    // Into the corner of the primary screen by the window's outer size, as far as it is known.
+    void PlaceInCorner();
 
     const TDM& dm_;
     BrowserPane webScrPos_, wbNotifyBody_;
     TImageButton *btnMovie_, *btnCari_, *btnLuck_;
     QPoint corner_;
+    QPropertyAnimation* slide_ = nullptr;
 };
 
 } // namespace lodgeview

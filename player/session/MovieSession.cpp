@@ -332,6 +332,12 @@ void MovieSession::FormClose()
     playListTimer_->Stop();
     demoTimer_->Stop();
     DisposePlayList();
+    // The window stops the movie as it hides: it comes back with the title picture and a
+    // panel at rest, not with the frozen picture of a movie that no longer plays.
+    if (c_.area.VideoShown())
+        c_.area.ShowTitle();
+    c_.panel.SetPlayState(0);
+    c_.panel.SetPlayTime("00:00:00");
 }
 
 } // namespace lodgeview

@@ -127,8 +127,9 @@ public:
 
     // The status timer's ticks after the one that loaded the menu pages.
     void StatusTimerTimer();
-    // The main window hides: the advertisement watch and the preview countdown end, and the
-    // playlist is emptied.
+    // The main window hides and stops the movie: the advertisement watch and the preview
+    // countdown end, the playlist is emptied, and the title picture and the panel's rest state
+    // come back.
     void FormClose();
 
     const std::vector<AList>& PlayList() const { return playList_; }

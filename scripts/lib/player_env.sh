@@ -72,8 +72,9 @@ wait_for_trace() {
   return 1
 }
 
+# (awk reads the whole tree: leaving early would fail the pipe with a broken-pipe signal)
 player_window() {
-  xwininfo -root -tree | awk '/"Lodgeview TV/ {print $1; exit}'
+  xwininfo -root -tree | awk '/"Lodgeview TV/ && !found {print $1; found = 1}'
 }
 
 # The request log as tab-separated columns: time of day, command (CMD, "" for none), its record

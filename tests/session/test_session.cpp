@@ -630,10 +630,16 @@ TEST_F(SessionTest, WindowCloseEndsTheWatchTheCountdownAndThePlayList)
     Click("M1001", "G", "Y", "60000");
     ASSERT_TRUE(session.PlayListTimer().Active());
     ASSERT_TRUE(session.DemoTimer().Active());
+    vlc.FinishCurrent();
+    clock.Advance(3000ms);
+    ASSERT_EQ(area.shown, "video");
     session.FormClose();
     EXPECT_FALSE(session.PlayListTimer().Active());
     EXPECT_FALSE(session.DemoTimer().Active());
     EXPECT_TRUE(session.PlayList().empty());
+    EXPECT_EQ(area.shown, "title") << "the window comes back without the stopped movie's picture";
+    EXPECT_FALSE(view.showsPause);
+    EXPECT_EQ(panel.PlayTimeText(), "00:00:00");
 }
 
 } // namespace
