@@ -16,8 +16,9 @@ packages=(
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   # display for GUI tests and screenshots, Korean fonts, sample media
   xvfb xauth x11-utils imagemagick fonts-nanum ffmpeg
-  # pointer clicks on the player in the end-to-end movie test
-  xdotool
+  # pointer clicks on the player in the end-to-end movie test; a window manager and a system
+  # tray for the end-to-end test of the window modes
+  xdotool openbox trayer
 )
 
 missing=()

@@ -250,8 +250,13 @@ TEST_F(MainWindowTest, CloseHidesBehindTheMiniWindowAndExitEnds)
     Window().mmiPopupClick(1);
     EXPECT_TRUE(Window().isVisible());
     EXPECT_FALSE(Window().MiniWindow()->isVisible());
+    Window().close();
+    bool ended = false;
+    QObject::connect(&Window(), &TfrmMorvikPlayer::ProgramEnd, [&] { ended = true; });
     Window().findChild<QAction*>("mmiExit")->trigger();
-    EXPECT_FALSE(Window().isVisible());
+    EXPECT_TRUE(ended) << "the exit ends the program even from the hidden state";
+    EXPECT_FALSE(Window().MiniWindow()->isVisible());
+    EXPECT_FALSE(Window().TaskbarIcon()->isVisible());
 }
 
 TEST_F(MainWindowTest, MiniWindowButtonsBringTheChosenMenuBack)

@@ -118,6 +118,9 @@ int PlayerApp::Run(const std::vector<std::string>& args)
         // Another player of this user runs and has been asked to come to the front.
         return 0;
     }
+    // Closing the window only hides it; the program ends when the tray menu says so.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(mainForm_.get(), &TfrmMorvikPlayer::ProgramEnd, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     TraceFirstPaint();
     mainForm_->Start();
     return QApplication::exec();

@@ -645,8 +645,13 @@ void TfrmMorvikPlayer::FormClose()
         modes_->FormClose();
     if (session_)
         session_->FormClose();
-    if (exitRequested_)
+    if (exitRequested_) {
+        taskbarIcon_->hide();
+        if (frmMiniWin_)
+            frmMiniWin_->hide();
+        emit ProgramEnd();
         return;
+    }
     // Playback stops and the mini window and the tray icon stand in for the window.
     if (controls_.VLC) {
         try {

@@ -100,6 +100,10 @@ public:
     std::function<void(const QString& text)> showWarning;
     std::function<void(const QString& url)> openDocument;
 
+signals:
+    // The tray menu's exit closed the window: the program ends.
+    void ProgramEnd();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

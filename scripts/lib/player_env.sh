@@ -9,6 +9,8 @@
 #   wait_for_trace PATTERN S    waits up to S seconds for the player to trace PATTERN (grep -E);
 #                               fails when it does not
 #   player_window               the X window id of the player's main window
+#   find_picture IMAGE PICTURE  "x y" where the picture file appears pixel for pixel in the
+#                               image file; fails when it does not
 #   requests_table [FILE]       the request log (default $WORK/requests.jsonl) as columns
 #   print_requests [FILE]       what the player asked the server, one line per request,
 #                               records deciphered
@@ -72,9 +74,23 @@ wait_for_trace() {
   return 1
 }
 
-# (awk reads the whole tree: leaving early would fail the pipe with a broken-pipe signal)
+# The player's other windows have the same name: the main window is the one at least 881
+# pixels wide that is not the screen-filling video window. (awk reads the whole tree: leaving
+# early would fail the pipe with a broken-pipe signal.)
 player_window() {
-  xwininfo -root -tree | awk '/"Lodgeview TV/ && !found {print $1; found = 1}'
+  xwininfo -root -tree | awk '
+    /"Lodgeview TV/ && !found && match($0, / [0-9]+x[0-9]+[+-]/) {
+      split(substr($0, RSTART + 1, RLENGTH - 2), size, "x")
+      if (size[1] >= 881 && size[1] < 1280) { print $1; found = 1 }
+    }'
+}
+
+find_picture() {
+  local found
+  found=$(compare -metric AE -subimage-search "$1" "$2" null: 2>&1 || true)
+  # "<differing pixels> @ x,y"
+  [[ $found =~ ^0\ @\ ([0-9]+),([0-9]+) ]] || return 1
+  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
 }
 
 # The request log as tab-separated columns: time of day, command (CMD, "" for none), its record

@@ -38,16 +38,15 @@ wait_for_request() {
 # Clicks the control panel's Stop button, found by its picture in the bottom strip of the
 # player's window, where the panel is docked.
 click_stop() {
-  local window strip height found
+  local window strip height x y
   window=$(player_window)
   import -window "$window" "$WORK/window.png"
   height=$(identify -format %h "$WORK/window.png")
   strip=$(( height < 120 ? height : 120 ))
   convert "$WORK/window.png" -crop "x$strip+0+$(( height - strip ))" +repage "$WORK/strip.png"
-  found=$(compare -metric AE -subimage-search "$WORK/strip.png" "$BIN/Images/media_03_1.bmp" null: 2>&1 || true)
-  # "<differing pixels> @ x,y": the button's picture, pixel for pixel
-  [[ $found =~ ^0\ @\ ([0-9]+),([0-9]+) ]] || fail "no Stop button at the bottom of the player's window ($found)"
-  xdotool mousemove --window "$window" $(( BASH_REMATCH[1] + 15 )) $(( height - strip + BASH_REMATCH[2] + 15 )) click 1
+  read -r x y < <(find_picture "$WORK/strip.png" "$BIN/Images/media_03_1.bmp") ||
+    fail "no Stop button at the bottom of the player's window"
+  xdotool mousemove --window "$window" $(( x + 15 )) $(( height - strip + y + 15 )) click 1
 }
 
 stop_player() { kill "$PLAYER_PID"; wait "$PLAYER_PID" 2>/dev/null || true; }

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# End to end under Xvfb with a window manager (openbox) and a system tray (trayer), with the real
+# player against the substitute server on loopback, whose menu column plays a title by itself:
+#  1. The main window's frame has the home size. Enter turns the video full screen: the control
+#     panel leaves the window and shows at the bottom of the screen when the pointer comes near,
+#     and hides when it leaves; Enter again docks the panel back into the window.
+#  2. Closing the window stops the movie and shows the mini window, whole, in the bottom-right
+#     corner, and the tray icon; the mini window's movie button brings the window back home.
+#  3. The tray menu's "종료" ends the program cleanly.
+# Usage: window_modes.sh <bin folder> [folder for the screenshots of the modes]
+set -euo pipefail
+BIN=$1
+SHOTS=${2:-}
+WORK=$(mktemp -d)
+source "$(dirname "$0")/../../scripts/lib/player_env.sh"
+for tool in xdotool openbox trayer; do
+  command -v $tool > /dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- requests"; print_requests
+  echo "--- player log"; grep -v -e '^ALSA' -e 'audio output' "$WORK/rvmc.log" | tail -n 40
+  exit 1
+}
+
+# "x y w h" of the window's frame: the window manager's parent of the client window.
+frame_geometry() {
+  local parent
+  parent=$(xwininfo -id "$1" -children | awk '/Parent window id:/ {print $4}')
+  xwininfo -id "$parent" | awk '
+    /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# Whether the panel's Stop button shows in the bottom strip of the screen (or of window $1).
+panel_at_bottom() {
+  local height
+  import -window "${1:-root}" "$WORK/shot.png"
+  height=$(identify -format %h "$WORK/shot.png")
+  convert "$WORK/shot.png" -crop "x80+0+$(( height - 80 ))" +repage "$WORK/strip.png"
+  find_picture "$WORK/strip.png" "$BIN/Images/media_03_1.bmp" > /dev/null
+}
+
+# The player's icon in the tray: its window id (each showing makes a new one).
+tray_icon() {
+  xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {panel = 1} panel && /\("RVMC"/ && !icon {icon = $1} END {print icon}'
+}
+
+polls() { requests_table | awk -F'\t' '$2 == "IF-VLC-30"' | wc -l; }
+
+shot() { [ -z "$SHOTS" ] || import -window root "$SHOTS/$1"; }
+
+start_vodserver --autoplay M1002,delay=500
+prepare_installation
+start_xvfb
+openbox --sm-disable > "$WORK/openbox.log" 2>&1 &
+trayer --edge bottom --align right --widthtype pixel --width 48 --height 24 > "$WORK/trayer.log" 2>&1 &
+start_player
+wait_for_trace "movie picture M1002 " 30 || fail "the movie did not start"
+MAIN=$(player_window)
+sleep 1
+
+# 1. Home size with the frame; full screen with the floating panel, and back.
+read -r _ _ w h < <(frame_geometry "$MAIN")
+[ "$w $h" = "1003 571" ] || fail "the main window's frame is $w x $h, not 1003 x 571"
+xdotool windowactivate --sync "$MAIN"
+xdotool key Return
+sleep 1.5
+xdotool mousemove 640 10
+sleep 0.5
+! panel_at_bottom || fail "the panel shows over the full-screen video with the pointer at the top"
+xdotool mousemove 640 790
+sleep 0.5
+panel_at_bottom || fail "the panel does not show at the bottom of the full-screen video"
+shot fullscreen-panel.png
+xdotool key Return
+sleep 1.5
+panel_at_bottom "$MAIN" || fail "the panel is not docked at the bottom of the window after full screen"
+
+# 2. Close: movie stopped, mini window whole in the corner, tray icon; back with the movie button.
+xdotool windowactivate --sync "$MAIN"
+before=$(polls)
+xdotool key alt+F4
+sleep 1.5
+xwininfo -id "$MAIN" | grep -q IsUnMapped || fail "the main window did not hide"
+MINI=$(xwininfo -root -tree | awk '/"Lodgeview TV.* 232x258\+/ && !found {print $1; found = 1}')
+[ -n "$MINI" ] || fail "no mini window"
+read -r x y w h < <(frame_geometry "$MINI")
+[ $(( x + w )) -eq 1280 ] && [ $(( y + h )) -le 800 ] && [ "$y" -ge 0 ] ||
+  fail "the mini window's frame ($w x $h at $x,$y) is not whole in the bottom-right corner of 1280 x 800"
+tray_icon | grep -q . || fail "no tray icon"
+shot mini-window.png
+sleep 2
+[ "$(polls)" -le $(( before + 1 )) ] || fail "the movie went on playing after the close"
+import -window "$MINI" "$WORK/mini.png"
+read -r bx by < <(find_picture "$WORK/mini.png" "$BIN/Images/mini_01_only_1.bmp") || fail "no movie button in the mini window"
+xdotool mousemove --window "$MINI" $(( bx + 20 )) $(( by + 20 )) click 1
+sleep 1.5
+xwininfo -id "$MAIN" | grep -q IsViewable || fail "the mini window's movie button did not bring the window back"
+read -r x y w h < <(frame_geometry "$MAIN")
+[ "$w $h" = "1003 571" ] || fail "the main window came back as $w x $h"
+
+# 3. The tray menu's "종료" (its last item).
+xdotool windowactivate --sync "$MAIN"
+xdotool key alt+F4
+sleep 1.5
+read -r x y w h < <(xwininfo -id "$(tray_icon)" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+  /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
+xdotool mousemove $(( x + w / 2 )) $(( y + h / 2 ))
+sleep 0.3
+xdotool mousedown 3 sleep 0.2 mouseup 3
+sleep 1
+# The menu: the player's small window that the right click opened; "종료" is its last row.
+read -r x y w h < <(xwininfo -root -tree | awk '/\("RVMC"/ && match($0, / [0-9]+x[0-9]+\+[0-9]+\+[0-9]+ /) {
+  split(substr($0, RSTART + 1, RLENGTH - 2), g, /[x+]/)
+  if (g[1] > 60 && g[1] < 400 && g[2] > 40 && g[2] < 120 && !found) { print g[3], g[4], g[1], g[2]; found = 1 }
+}')
+[ -n "${h:-}" ] || fail "the tray icon's menu did not open"
+xdotool mousemove $(( x + 30 )) $(( y + h - 12 )) click 1
+for _ in $(seq 100); do
+  kill -0 "$PLAYER_PID" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$PLAYER_PID" 2>/dev/null && fail "the tray menu's exit did not end the player within 10 s"
+status=0
+wait "$PLAYER_PID" || status=$?
+[ "$status" -eq 0 ] || fail "the player ended with status $status"
+echo "full screen with the floating panel and back, close to the mini window and tray, back home, exit from the tray"
