@@ -1,7 +1,7 @@
 #include "devserver/AdDesk.h"
 
 #include "platform/CodePage.h"
-#include "player/service/ServiceExchange.h"
+#include "player/service/ServiceWire.h"
 
 #include <algorithm>
 #include <cctype>

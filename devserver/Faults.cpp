@@ -5,7 +5,7 @@
 
 #include "cipher/WholeTextCipher.h"
 #include "platform/CodePage.h"
-#include "player/service/ServiceExchange.h"
+#include "player/service/ServiceWire.h"
 
 #include <algorithm>
 #include <set>

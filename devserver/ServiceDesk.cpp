@@ -4,7 +4,7 @@
 #include "cipher/Blowfish.h"
 #include "cipher/WholeTextCipher.h"
 #include "platform/CodePage.h"
-#include "player/service/ServiceExchange.h"
+#include "player/service/ServiceWire.h"
 
 #include <algorithm>
 #include <cmath>

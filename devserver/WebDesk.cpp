@@ -3,7 +3,7 @@
 #include "devserver/RequestLog.h"
 #include "devserver/Settings.h"
 #include "platform/CodePage.h"
-#include "player/service/ServiceExchange.h"
+#include "player/service/ServiceWire.h"
 
 #include <cstdio>
 #include <stdexcept>

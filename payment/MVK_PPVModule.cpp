@@ -1,7 +1,7 @@
 #include "payment/MVK_PPVModule.h"
 
 #include "payment/PPVDialog.h"
-#include "payment/SiteTrace.h"
+#include "platform/SiteTrace.h"
 #include "platform/AppPaths.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "payment/PPVDialog.h"
 
-#include "payment/HoverButton.h"
-#include "payment/SiteTrace.h"
+#include "player/widgets/HoverButton.h"
+#include "platform/SiteTrace.h"
 #include "payment/StatusRecord.h"
 #include "player/controls/browser/QtWebBrowser.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "player/config/Registry.h"
 
 #include <stdlib.h>
 

@@ -7,7 +7,7 @@
 #include "SampleVodServer.h"
 #include "cipher/WholeTextCipher.h"
 #include "devserver/Faults.h"
-#include "platform/Registry.h"
+#include "player/config/Registry.h"
 #include "player/service/ServiceExchange.h"
 
 #include <gtest/gtest.h>

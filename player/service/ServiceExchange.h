@@ -3,6 +3,7 @@
 // of fields (the PDU), Blowfish-enciphered with the request key and Base64-encoded; the reply is
 // an XML document enciphered with the reply key.
 #include "player/service/HttpGet.h"
+#include "player/service/ServiceWire.h"
 
 #include <pugixml.hpp>
 
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace lodgeview {
-
-inline constexpr char kRequestKey[] = "7d2a91f0c5e84b6fa03d5c19e8b24f70";
-inline constexpr char kReplyKey[] = "b8e05c3fa17d4926d4b0e8a3c65f17d9";
 
 // Longest record that enciphers into one 1024-character piece (760 bytes give 1016 characters).
 inline constexpr std::size_t kMaxRecordBytes = 760;
@@ -31,10 +29,6 @@ std::string EncipherText(const std::string& key, const std::string& plain);
 // Deciphers coded piece by piece (1024 characters each, decoded independently); each piece
 // contributes its bytes up to the first zero byte. Undecodable pieces contribute nothing.
 std::string DecipherText(const std::string& key, const std::string& coded);
-
-// Percent-encoding of the terminal protocol: letters, digits and ! $ ' ( ) * - . @ _ stay,
-// a blank becomes "+", every other byte "%XX" with upper-case hex digits.
-std::string UrlEncode(const std::string& text);
 
 // The room PC's network address from MacProbe; "" when it reports none.
 std::string GetMacText();

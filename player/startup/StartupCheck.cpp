@@ -1,6 +1,6 @@
 #include "player/startup/StartupCheck.h"
 
-#include "platform/Registry.h"
+#include "player/config/Registry.h"
 #include "platform/Trace.h"
 #include "player/service/ServiceExchange.h"
 

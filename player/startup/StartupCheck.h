@@ -9,8 +9,6 @@
 
 namespace lodgeview {
 
-inline constexpr char kNestgateKey[] = "Software\\Nestgate\\";
-
 struct StartupOutcome {
     bool proceed = true;
     std::string message;  // shown modally before the player quits when proceed is false

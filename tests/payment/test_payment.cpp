@@ -1,7 +1,7 @@
 // The payment module: doPPV end to end with the real Qt WebEngine, against the substitute VOD
 // server's purchase page and against pages of the tests' own, driven from inside the dialog's
 // modal loop; the close button's strip; and the library as an outside Qt host loads it.
-#include "payment/HoverButton.h"
+#include "player/widgets/HoverButton.h"
 #include "payment/MVK_PPVModule.h"
 #include "player/controls/browser/WebEngineSetup.h"
 

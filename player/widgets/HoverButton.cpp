@@ -1,4 +1,4 @@
-#include "payment/HoverButton.h"
+#include "player/widgets/HoverButton.h"
 
 #include <QBitmap>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "payment/SiteTrace.h"
+#include "platform/SiteTrace.h"
 
 #include "platform/Trace.h"
 

@@ -7,6 +7,9 @@
 
 namespace lodgeview {
 
+// The installation's key: Path (the installation folder) and NM_SITE (the site's name).
+inline constexpr char kNestgateKey[] = "Software\\Nestgate\\";
+
 // $NESTGATE_REGISTRY when set and non-empty, else $XDG_CONFIG_HOME/Nestgate/registry.ini with
 // XDG_CONFIG_HOME defaulting to $HOME/.config.
 std::string RegistryFilePath();

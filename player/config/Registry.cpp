@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "player/config/Registry.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 #pragma once
-// The payment module's trace lines: the message followed by the trace site, as
+// Trace lines with their site: the message followed by the trace site, as
 // "<message>::[<source file name>][<line>]", written through the programs' debug output.
 #include <string>
 
