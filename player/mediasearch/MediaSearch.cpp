@@ -56,10 +56,10 @@ void MediaSearch::StartSearch()
     worker_.Post([this, where, extensions = dm_.VideoExtList, cancel = cancel_, limits = limits](const std::atomic<bool>&) {
         // The destructor sets the flag too, so the worker's own stop flag adds nothing. Only the
         // hand-overs touch this object, and they run on its thread while the worker lives.
-        MediaWalk walk(extensions, where.systemFolders, *cancel, [this](WalkBatch&& batch) {
+        MediaWalk walk(where, extensions, *cancel, [this](WalkBatch&& batch) {
             worker_.PostResult([this, batch = std::move(batch)]() mutable { Receive(std::move(batch)); });
         }, limits);
-        walk.Run(where.roots);
+        walk.Run();
         worker_.PostResult([this] { Finish(); });
     });
 }

@@ -90,12 +90,17 @@ public:
     }
 
 private:
+    // A file that is gone (a restored list, a removed stick) has no icon of its own: it gets
+    // the desktop's plain file icon.
     QIcon Icon(const QString& path) const
     {
-        const QString extension = QFileInfo(path).suffix().toLower();
+        const QFileInfo file(path);
+        const QString extension = file.suffix().toLower();
         auto cached = icons_.constFind(extension);
-        if (cached == icons_.constEnd())
-            cached = icons_.insert(extension, provider_.icon(QFileInfo(path)));
+        if (cached == icons_.constEnd()) {
+            const QIcon icon = provider_.icon(file);
+            cached = icons_.insert(extension, icon.isNull() ? provider_.icon(QAbstractFileIconProvider::File) : icon);
+        }
         return *cached;
     }
 

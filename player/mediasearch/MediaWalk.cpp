@@ -53,15 +53,15 @@ const std::set<std::string> kFileSystemsWithoutFiles = {
     "fuse.gvfsd-fuse", "fuse.portal", "fusectl", "hugetlbfs", "mqueue", "nfsd", "nsfs", "proc", "pstore", "ramfs",
     "rpc_pipefs", "securityfs", "selinuxfs", "squashfs", "sysfs", "tmpfs", "tracefs"};
 
-} // namespace
+struct Mount {
+    std::string source;  // device and folder inside it
+    std::string point;
+    std::string type;
+};
 
-const std::vector<std::string> kSystemFolders = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64",
-    "/proc", "/run", "/sbin", "/sys", "/usr", "/var/cache", "/var/lib", "/var/log"};
-
-std::vector<std::string> MountRoots(const std::string& mountinfo)
+std::vector<Mount> Mounts(const std::string& mountinfo)
 {
-    std::vector<std::string> roots;
-    std::set<std::string> mounted;  // device and folder inside it
+    std::vector<Mount> mounts;
     std::istringstream lines(mountinfo);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
@@ -70,45 +70,67 @@ std::vector<std::string> MountRoots(const std::string& mountinfo)
         if (f.size() < 8)
             continue;
         const auto separator = std::find(f.begin() + 6, f.end(), "-");
-        if (separator == f.end() || separator + 1 == f.end())
-            continue;
-        if (kFileSystemsWithoutFiles.count(separator[1]) || !mounted.insert(f[2] + " " + f[3]).second)
-            continue;
-        roots.push_back(MountPath(f[4]));
+        if (separator != f.end() && separator + 1 != f.end())
+            mounts.push_back({f[2] + " " + f[3], MountPath(f[4]), separator[1]});
+    }
+    return mounts;
+}
+
+} // namespace
+
+const std::vector<std::string> kSystemFolders = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64",
+    "/proc", "/run", "/sbin", "/sys", "/usr", "/var/cache", "/var/lib", "/var/log"};
+
+std::vector<std::string> MountRoots(const std::string& mountinfo)
+{
+    std::vector<std::string> roots;
+    std::set<std::string> sources;
+    for (const Mount& mount : Mounts(mountinfo)) {
+        if (!kFileSystemsWithoutFiles.count(mount.type) && sources.insert(mount.source).second)
+            roots.push_back(mount.point);
     }
     std::sort(roots.rbegin(), roots.rend());
     return roots;
+}
+
+std::vector<std::string> MountPoints(const std::string& mountinfo)
+{
+    std::vector<std::string> points;
+    for (const Mount& mount : Mounts(mountinfo))
+        points.push_back(mount.point);
+    return points;
 }
 
 SearchScope LocalSearchScope()
 {
     std::ifstream in("/proc/self/mountinfo");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return {MountRoots(text), kSystemFolders};
+    return {MountRoots(text), kSystemFolders, MountPoints(text)};
 }
 
-MediaWalk::MediaWalk(const std::vector<std::string>& extensions, const std::vector<std::string>& systemFolders,
-    const std::atomic<bool>& stop, Deliver deliver, WalkLimits limits)
+MediaWalk::MediaWalk(const SearchScope& scope, const std::vector<std::string>& extensions, const std::atomic<bool>& stop,
+    Deliver deliver, WalkLimits limits)
     : stop_(stop), deliver_(std::move(deliver)), limits_(limits)
 {
+    for (const std::string& root : scope.roots)
+        roots_.push_back(Trimmed(root));
     for (const std::string& extension : extensions) {
         if (!extension.empty())
             extensions_.insert(AsciiLower(extension));
     }
-    for (const std::string& folder : systemFolders)
+    for (const std::string& folder : scope.systemFolders)
         systemFolders_.insert(Trimmed(folder));
+    for (const std::string& folder : scope.mountPoints)
+        mountPoints_.insert(Trimmed(folder));
 }
 
-void MediaWalk::Run(const std::vector<std::string>& roots)
+void MediaWalk::Run()
 {
     lastHandOver_ = std::chrono::steady_clock::now();
-    for (const std::string& root : roots) {
-        const std::string path = Trimmed(root);
-        struct stat st = {};
+    for (const std::string& root : roots_) {
         if (Stopped())
             break;
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            Scan(AT_FDCWD, path.c_str(), path, st.st_dev, 0);
+        Scan(AT_FDCWD, root.c_str(), root, 0);
     }
     HandOver({});
 }
@@ -119,48 +141,53 @@ bool MediaWalk::Matches(const char* name) const
     return dot != nullptr && extensions_.count(AsciiLower(dot)) > 0;
 }
 
-void MediaWalk::Scan(int parentFd, const char* name, std::string path, dev_t device, int depth)
+void MediaWalk::Scan(int parentFd, const char* name, std::string path, int depth)
 {
     // A root may be reached through a link; below it nothing is.
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (depth > 0 ? O_NOFOLLOW : 0));
     if (fd < 0)
         return;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return;
-    }
     const bool enter = depth < kMaxDepth && systemFolders_.count(path) == 0;
     if (path != "/")
         path += '/';
-    while (!Stopped()) {
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr)
-            break;
-        const char* entryName = entry->d_name;
-        if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
-            continue;
-        unsigned char type = entry->d_type;
-        struct stat st = {};
-        // A folder to enter is looked at first for its device; file systems that give no entry
-        // types need the look for every entry.
-        if ((type == DT_DIR && enter) || type == DT_UNKNOWN) {
-            if (::fstatat(fd, entryName, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
-                continue;
-            type = IFTODT(st.st_mode);
+    // The entries are read straight into this level's buffer: a directory stream would cost
+    // three more system calls per folder to set up.
+    if (buffers_.size() <= static_cast<std::size_t>(depth))
+        buffers_.push_back(std::make_unique<char[]>(kBufferBytes));
+    char* buffer = buffers_[static_cast<std::size_t>(depth)].get();
+    for (ssize_t read; !Stopped() && (read = ::getdents64(fd, buffer, kBufferBytes)) > 0;) {
+        for (ssize_t at = 0; at < read && !Stopped();) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            Examine(fd, path, entry->d_name, entry->d_type, enter, depth);
         }
-        if (type == DT_DIR) {
-            if (enter && st.st_dev == device)
-                Scan(fd, entryName, path + entryName, device, depth + 1);
-        } else if ((type == DT_REG || type == DT_LNK) && Matches(entryName)) {
-            // Follows a link: a link to a video is listed with the video's size.
-            if (::fstatat(fd, entryName, &st, 0) == 0 && S_ISREG(st.st_mode))
-                Found(path + entryName, st.st_size);
-        }
-        if (std::chrono::steady_clock::now() - lastHandOver_ >= limits_.batchInterval)
-            HandOver(path + entryName);
     }
-    ::closedir(dir);
+    ::close(fd);
+}
+
+void MediaWalk::Examine(int fd, const std::string& path, const char* name, unsigned char type, bool enter, int depth)
+{
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return;
+    struct stat st = {};
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
+            return;
+        type = IFTODT(st.st_mode);
+    }
+    if (type == DT_DIR) {
+        if (enter) {
+            std::string folder = path + name;
+            if (mountPoints_.count(folder) == 0)
+                Scan(fd, name, std::move(folder), depth + 1);
+        }
+    } else if ((type == DT_REG || type == DT_LNK) && Matches(name)) {
+        // Follows a link: a link to a video is listed with the video's size.
+        if (::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            Found(path + name, st.st_size);
+    }
+    if (std::chrono::steady_clock::now() - lastHandOver_ >= limits_.batchInterval)
+        HandOver(path + name);
 }
 
 void MediaWalk::Found(std::string path, std::int64_t size)

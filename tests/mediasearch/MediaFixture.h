@@ -35,7 +35,7 @@ struct MediaFixture {
 
     std::string Root() const { return temp.path().string(); }
     // The root, with sys as its system folder.
-    SearchScope Scope() const { return {{Root()}, {Path("sys")}}; }
+    SearchScope Scope() const { return {{Root()}, {Path("sys")}, {}}; }
     std::string Path(const std::string& name) const { return temp.Path(name); }
     std::vector<std::string> Expected() const
     {

@@ -222,6 +222,8 @@ TEST(MediaSearchRoots, RealFileSystemsInReverseOrder)
         "34 33 0:40 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
         "broken line\n";
     EXPECT_EQ(MountRoots(mountinfo), (std::vector<std::string>{"/srv/movies", "/media/guest/USB STICK", "/home", "/"}));
+    EXPECT_EQ(MountPoints(mountinfo), (std::vector<std::string>{"/proc", "/sys", "/", "/run", "/home",
+                                          "/media/guest/USB STICK", "/mnt/home-again", "/srv/movies", "/sys/fs/cgroup"}));
     const SearchScope local = LocalSearchScope();
     EXPECT_NE(std::find(local.roots.begin(), local.roots.end(), "/"), local.roots.end());
     EXPECT_EQ(std::find(local.roots.begin(), local.roots.end(), "/proc"), local.roots.end());
@@ -234,20 +236,20 @@ struct WalkResult {
 };
 
 // Every entry is handed over (interval 0) unless the limits say otherwise.
-WalkResult Walk(const MediaFixture& fixture, const std::vector<std::string>& extensions, std::vector<std::string> roots,
+WalkResult Walk(const SearchScope& scope, const std::vector<std::string>& extensions,
     WalkLimits limits = {std::size_t{256}, std::chrono::milliseconds(0)},
     std::function<void(std::atomic<bool>& stop, const WalkBatch& batch)> onBatch = {})
 {
     WalkResult result;
     std::atomic<bool> stop{false};
-    MediaWalk walk(extensions, fixture.Scope().systemFolders, stop, [&](WalkBatch&& batch) {
+    MediaWalk walk(scope, extensions, stop, [&](WalkBatch&& batch) {
         ++result.batches;
         result.rows.insert(result.rows.end(), batch.rows.begin(), batch.rows.end());
         result.examined.push_back(batch.examined);
         if (onBatch)
             onBatch(stop, batch);
     }, limits);
-    walk.Run(roots);
+    walk.Run();
     return result;
 }
 
@@ -259,12 +261,13 @@ bool Examined(const WalkResult& result, const std::string& path)
 TEST(MediaWalkTest, ListsTheMatchingFilesOfEveryRoot)
 {
     MediaFixture fixture;
-    // The root with a trailing slash, a root that does not exist, and a folder of the first root.
-    const WalkResult result = Walk(fixture, fixture.extensions, {fixture.Root() + "/", "/nonexistent/root", fixture.Root() + "/sub"});
-    std::vector<std::string> expected = fixture.Expected();
-    expected.push_back(fixture.Path("sub/deep/b.mp4"));
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Captions(result.rows), expected);
+    // The root with a trailing slash, a root that does not exist, and a mount point inside the
+    // first root, which is a root of its own.
+    SearchScope scope = fixture.Scope();
+    scope.roots = {fixture.Root() + "/", "/nonexistent/root", fixture.Path("sub")};
+    scope.mountPoints = {fixture.Path("sub")};
+    const WalkResult result = Walk(scope, fixture.extensions);
+    EXPECT_EQ(Captions(result.rows), fixture.Expected());
     for (const MediaRow& row : result.rows) {
         if (row.caption == fixture.Path("a.avi") || row.caption == fixture.Path("link.avi")) {
             EXPECT_EQ(row.sizeText, "1.50Mbyte") << row.caption;
@@ -283,7 +286,7 @@ TEST(MediaWalkTest, ListsTheMatchingFilesOfEveryRoot)
 TEST(MediaWalkTest, EmptyExtensionListListsNothingButWalksEverything)
 {
     MediaFixture fixture;
-    const WalkResult result = Walk(fixture, {}, {fixture.Root()});
+    const WalkResult result = Walk(fixture.Scope(), {});
     EXPECT_TRUE(result.rows.empty());
     EXPECT_TRUE(Examined(result, fixture.Path("sub/deep/b.mp4")));
     EXPECT_TRUE(Examined(result, fixture.Path("sys/c.avi")));
@@ -293,7 +296,7 @@ TEST(MediaWalkTest, StopsAtTheNextEntry)
 {
     MediaFixture fixture;
     // A batch per row and per entry; the stop is set while the first row is handed over.
-    const WalkResult cancelled = Walk(fixture, fixture.extensions, {fixture.Root()}, {1, std::chrono::milliseconds(0)},
+    const WalkResult cancelled = Walk(fixture.Scope(), fixture.extensions, {1, std::chrono::milliseconds(0)},
         [](std::atomic<bool>& stop, const WalkBatch& batch) { stop = stop || !batch.rows.empty(); });
     ASSERT_EQ(cancelled.rows.size(), 1u);
     // After the row's batch at most the same entry's and the last, empty one.
@@ -302,7 +305,7 @@ TEST(MediaWalkTest, StopsAtTheNextEntry)
     EXPECT_EQ(cancelled.examined.back(), "");
 
     // Batches by size only: the limit of files ends the walk, the last batch carries the rest.
-    const WalkResult limited = Walk(fixture, fixture.extensions, {fixture.Root()}, {2, std::chrono::hours(1), 3});
+    const WalkResult limited = Walk(fixture.Scope(), fixture.extensions, {2, std::chrono::hours(1), 3});
     EXPECT_EQ(limited.rows.size(), 3u);
     EXPECT_EQ(limited.batches, 2);
 }

@@ -6,7 +6,7 @@
 #include "MediaFixture.h"
 #include "SpinEventLoop.h"
 
-#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -51,7 +51,8 @@ TEST_F(MediaSearchFormTest, RestoresTheListAtStart)
     EXPECT_EQ(list.columnWidth(0), 280);
     EXPECT_EQ(list.model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("파일명"));
     EXPECT_EQ(list.model()->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("사이즈"));
-    EXPECT_FALSE(list.model()->index(0, 0).data(Qt::DecorationRole).isNull());
+    // The files are gone: they get the plain file icon.
+    EXPECT_FALSE(qvariant_cast<QIcon>(list.model()->index(0, 0).data(Qt::DecorationRole)).isNull());
     EXPECT_EQ(list.geometry(), QRect(0, 0, 345, 434));
     EXPECT_EQ(Pane().findChild<TImageButton*>("btnMediaSearch")->geometry(), QRect(113, 441, 100, 32));
 }
