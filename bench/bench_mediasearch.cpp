@@ -4,7 +4,8 @@
 // scripts/bench_mediasearch.sh times it next to find over the same tree.
 //
 // Usage: bench_mediasearch <root> <list folder> <extension>... Prints the rows found, the
-// batches received and the time from the start of the search to the saved list.
+// batches received, the time from the start of the search to its last batch shown (the walk)
+// and the time the list then took to be saved.
 #include "player/mediasearch/MediaSearch.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,14 @@ class CountingView : public MediaSearchView {
 public:
     void ShowList(const MediaList& list) override { rows = list.rows.size(); }
     void AppendRows(const MediaList& list, std::size_t) override { rows = list.rows.size(); }
-    // The search ends with this call, then saves the list before control returns to the loop.
+    // The walk's last batch has been shown; the list is saved next, before control returns to
+    // the loop.
     void ShowSearching(bool searching) override
     {
-        if (!searching)
-            loop.quit();
+        if (searching)
+            return;
+        walked = std::chrono::steady_clock::now();
+        loop.quit();
     }
     void ShowExamined(const std::string& path) override
     {
@@ -34,6 +38,7 @@ public:
 
     std::size_t rows = 0, batches = 0;
     std::string examined;
+    std::chrono::steady_clock::time_point walked;
     QEventLoop loop;
 };
 
@@ -67,7 +72,9 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     search.StartSearch();
     view.loop.exec();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("rows %zu batches %zu search %.1f ms\n", view.rows, view.batches, elapsed.count());
+    using Ms = std::chrono::duration<double, std::milli>;
+    const auto saved = std::chrono::steady_clock::now();
+    std::printf("rows %zu batches %zu walk %.1f ms save %.1f ms\n", view.rows, view.batches, Ms(view.walked - start).count(),
+        Ms(saved - view.walked).count());
     return failed ? 1 : 0;
 }

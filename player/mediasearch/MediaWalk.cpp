@@ -155,8 +155,8 @@ void MediaWalk::Scan(int parentFd, const char* name, std::string path, int depth
     if (buffers_.size() <= static_cast<std::size_t>(depth))
         buffers_.push_back(std::make_unique<char[]>(kBufferBytes));
     char* buffer = buffers_[static_cast<std::size_t>(depth)].get();
-    for (ssize_t read; !Stopped() && (read = ::getdents64(fd, buffer, kBufferBytes)) > 0;) {
-        for (ssize_t at = 0; at < read && !Stopped();) {
+    for (ssize_t bytes; !Stopped() && (bytes = ::getdents64(fd, buffer, kBufferBytes)) > 0;) {
+        for (ssize_t at = 0; at < bytes && !Stopped();) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
             Examine(fd, path, entry->d_name, entry->d_type, enter, depth);
