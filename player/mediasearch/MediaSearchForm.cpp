@@ -192,6 +192,9 @@ QWidget* TfrmMediaSearch::SearchingPanel()
         return pnSearching_;
     pnSearching_ = new QWidget(window());
     pnSearching_->setObjectName("pnSearching");
+    // It lies over the movie area, whose video is drawn into a native window of its own that
+    // covers whatever Qt paints there; only a native window stacked above it shows.
+    pnSearching_->setAttribute(Qt::WA_NativeWindow);
     pnSearching_->setFixedSize(kPanelWidth, kPanelHeight);
     pnSearching_->setStyleSheet("#pnSearching { background: white; border: 1px solid rgb(38, 70, 109); }"
                                 "#pnSearchTitle { background: rgb(38, 70, 109); }");
