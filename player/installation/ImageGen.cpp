@@ -157,10 +157,12 @@ void MediaButtons()
     });
 }
 
-// A flat labelled button in two or three looks (normal, pointer over, pressed).
-void LabelButton(const QString& name, int w, int h, const QString& label, const QColor& face, const QColor& ink)
+// A flat labelled button in two or three looks (normal, pointer over, pressed), on the colour of
+// the panel it sits on.
+void LabelButton(const QString& name, int w, int h, const QString& label, const QColor& face, const QColor& ink,
+    const QColor& ground = kPanel)
 {
-    QImage image = Canvas(w, h, kPanel);
+    QImage image = Canvas(w, h, ground);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -177,10 +179,11 @@ void Buttons()
     LabelButton("btn_c01.bmp", 185, 42, "만화 보러 가기", normal, kLight);
     LabelButton("btn_c02.bmp", 185, 42, "만화 보러 가기", over, Qt::white);
     LabelButton("btn_c03.bmp", 185, 42, "만화 보러 가기", kAccent, Qt::black);
-    LabelButton("search_play_def.jpg", 80, 30, "재생", normal, kLight);
-    LabelButton("search_play_on.jpg", 80, 30, "재생", kAccent, Qt::black);
-    LabelButton("search_refresh_def.jpg", 80, 30, "검색", normal, kLight);
-    LabelButton("search_refresh_on.jpg", 80, 30, "검색", kAccent, Qt::black);
+    const QColor searchPane(69, 69, 69);
+    LabelButton("search_play_def.jpg", 100, 32, "재생", normal, kLight, searchPane);
+    LabelButton("search_play_on.jpg", 100, 32, "재생", kAccent, Qt::black, searchPane);
+    LabelButton("search_refresh_def.jpg", 100, 32, "검색", normal, kLight, searchPane);
+    LabelButton("search_refresh_on.jpg", 100, 32, "검색", kAccent, Qt::black, searchPane);
     for (int look = 1; look <= 2; ++look) {
         const QColor face = look == 1 ? normal : kAccent, ink = look == 1 ? kLight : QColor(Qt::black);
         LabelButton(QString("mini_01_%1.bmp").arg(look), 115, 53, "영화", face, ink);

@@ -3,6 +3,7 @@
 #include "player/mainwindow/CartoonRequest.h"
 #include "player/mainwindow/MenuLayout.h"
 #include "player/mediacontrol/MediaControlForm.h"
+#include "player/mediasearch/MediaSearchForm.h"
 #include "player/miniwin/MiniWindow.h"
 #include "player/startup/StartupCheck.h"
 #include "player/widgets/ImageButton.h"
@@ -339,7 +340,7 @@ void TfrmMorvikPlayer::BuildLayout()
     contMenu_->setFixedWidth(kMenuColumnWidth);
     QVBoxLayout* menuColumn = Column(contMenu_);
     contWebMenu_ = Pane(contMenu_, "contWebMenu", controls_.MenuBrowser.widget);
-    contMediaSearch_ = Container(contMenu_, "contMediaSearch");
+    contMediaSearch_ = Pane(contMenu_, "contMediaSearch", new TfrmMediaSearch(dm_));
     menuColumn->addWidget(contWebMenu_);
     menuColumn->addWidget(contMediaSearch_);
     row->addWidget(contMenu_);
