@@ -1,0 +1,291 @@
+#include "linkwatch/NetworkAlive.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace lodgeview {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using AddressList = std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)>;
+
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool IsLoopbackAddress(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        return (ntohl(v4.sin_addr.s_addr) >> 24) == 127;
+    }
+    return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6&>(address).sin6_addr);
+}
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)); }
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'; }
+
+// "1".."65535" without sign or blanks.
+bool IsPort(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), IsDigit))
+        return false;
+    const long value = std::stol(text);
+    return value >= 1 && value <= 65535;
+}
+
+// The state a name lookup shares with the check that waits for it; whichever lets go last
+// frees it, so a lookup that misses the deadline cleans up after itself.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    addrinfo* result = nullptr;
+    ~Lookup()
+    {
+        if (result)
+            ::freeaddrinfo(result);
+    }
+};
+
+// The addresses of the target: an IP address at once, a name through the probe's resolver on a
+// thread of its own, waited for until the deadline. A null list when there is none in time.
+AddressList Resolve(const CheckTarget& target, const NetworkProbe& probe, Clock::time_point deadline)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* numeric = nullptr;
+    if (::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &numeric) == 0)
+        return AddressList(numeric, ::freeaddrinfo);
+
+    hints.ai_flags = AI_NUMERICSERV;
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, resolve = probe.resolve, target, hints] {
+            addrinfo* result = nullptr;
+            const bool found = resolve(target.host.c_str(), target.port.c_str(), &hints, &result) == 0;
+            const std::lock_guard<std::mutex> lock(lookup->mutex);
+            lookup->result = found ? result : nullptr;
+            lookup->finished = true;
+            lookup->done.notify_one();
+        }).detach();
+    } catch (const std::system_error&) {
+        return AddressList(nullptr, ::freeaddrinfo);
+    }
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; });
+    return AddressList(std::exchange(lookup->result, nullptr), ::freeaddrinfo);
+}
+
+// One non-blocking connection attempt, given up at the deadline.
+bool ConnectBy(const addrinfo& address, Clock::time_point deadline)
+{
+    const Descriptor owned{
+        ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol)};
+    const int fd = owned.fd;
+    if (fd < 0)
+        return false;
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)
+        return true;
+    if (errno != EINPROGRESS)
+        return false;
+    pollfd writable{fd, POLLOUT, 0};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        const int ready = ::poll(&writable, 1, static_cast<int>(left));
+        if (ready > 0)
+            break;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// The interfaces' IPv4 addresses (SIOCGIFCONF, up to 64) with each interface's flags.
+std::vector<InterfaceAddress> Ipv4Interfaces()
+{
+    std::vector<InterfaceAddress> list;
+    const Descriptor owned{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+    ifreq requests[64];
+    ifconf conf{};
+    conf.ifc_len = sizeof requests;
+    conf.ifc_req = requests;
+    if (owned.fd < 0 || ::ioctl(owned.fd, SIOCGIFCONF, &conf) != 0)
+        return list;
+    for (std::size_t i = 0; i < conf.ifc_len / sizeof(ifreq); ++i) {
+        ifreq flags = requests[i];
+        if (::ioctl(owned.fd, SIOCGIFFLAGS, &flags) != 0)
+            continue;
+        InterfaceAddress item;
+        item.flags = static_cast<unsigned short>(flags.ifr_flags);
+        std::memcpy(&item.address, &requests[i].ifr_addr, sizeof(sockaddr_in));
+        list.push_back(item);
+    }
+    return list;
+}
+
+} // namespace
+
+std::vector<InterfaceAddress> AllInterfaces()
+{
+    std::vector<InterfaceAddress> list;
+    ifaddrs* first = nullptr;
+    if (::getifaddrs(&first) != 0)
+        return list;
+    for (const ifaddrs* entry = first; entry; entry = entry->ifa_next) {
+        InterfaceAddress item;
+        item.flags = entry->ifa_flags;
+        if (entry->ifa_addr && (entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6))
+            std::memcpy(&item.address, entry->ifa_addr,
+                        entry->ifa_addr->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
+        list.push_back(item);
+    }
+    ::freeifaddrs(first);
+    return list;
+}
+
+std::vector<InterfaceAddress> SystemInterfaces()
+{
+    // The IPv4 list costs a few system calls, getifaddrs (two netlink dumps) about as much as
+    // a connection on loopback; the full list is read only when the short one does not decide.
+    std::vector<InterfaceAddress> list = Ipv4Interfaces();
+    return HasConnectedInterface(list) ? list : AllInterfaces();
+}
+
+bool HasConnectedInterface(const std::vector<InterfaceAddress>& interfaces)
+{
+    return std::any_of(interfaces.begin(), interfaces.end(), [](const InterfaceAddress& entry) {
+        const unsigned connected = IFF_UP | IFF_RUNNING;
+        const int family = entry.address.ss_family;
+        return (entry.flags & (connected | IFF_LOOPBACK)) == connected && (family == AF_INET || family == AF_INET6) &&
+               !IsLoopbackAddress(entry.address);
+    });
+}
+
+std::optional<CheckTarget> ParseCheckUrl(const std::string& url)
+{
+    std::string scheme;
+    std::size_t start = 0;
+    if (const std::size_t separator = url.find("://"); separator != std::string::npos) {
+        scheme = url.substr(0, separator);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        start = separator + 3;
+    }
+    std::string authority = url.substr(start, url.find_first_of("/?#", start) - start);
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+
+    CheckTarget target;
+    std::string rest; // ":port" or nothing
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return std::nullopt;
+        target.host = authority.substr(1, close - 1);
+        rest = authority.substr(close + 1);
+        in6_addr ignored;
+        if (::inet_pton(AF_INET6, target.host.c_str(), &ignored) != 1)
+            return std::nullopt;
+    } else {
+        const std::size_t colon = authority.find(':');
+        target.host = authority.substr(0, colon);
+        rest = colon == std::string::npos ? "" : authority.substr(colon);
+        if (target.host.empty() || !std::all_of(target.host.begin(), target.host.end(), IsNameCharacter))
+            return std::nullopt;
+    }
+    if (!rest.empty() && rest.front() != ':')
+        return std::nullopt;
+    target.port = rest.size() > 1 ? rest.substr(1) : scheme == "https" ? "443" : "80";
+    if (!IsPort(target.port))
+        return std::nullopt;
+    return target;
+}
+
+bool CanConnect(const CheckTarget& target, const NetworkProbe& probe)
+{
+    const auto deadline = Clock::now() + probe.timeLimit;
+    const AddressList addresses = Resolve(target, probe, deadline);
+    for (const addrinfo* address = addresses.get(); address && Clock::now() < deadline; address = address->ai_next) {
+        if (ConnectBy(*address, deadline))
+            return true;
+    }
+    return false;
+}
+
+CNetworkAlive::CNetworkAlive(NetworkProbe probe) : probe_(std::move(probe)) {}
+
+bool CNetworkAlive::IsAlive(int flags)
+{
+    flags &= 0xFF;
+    if ((flags & NETCHECK_LAN) && !HasConnectedInterface(probe_.interfaces()))
+        return Fail(NETERR_LAN);
+    if (!(flags & NETCHECK_URL))
+        return true;
+    std::string url;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        url = checkUrl_;
+    }
+    const std::optional<CheckTarget> target = ParseCheckUrl(url);
+    if (!target || !CanConnect(*target, probe_))
+        return Fail(NETERR_INTERNET);
+    return true;
+}
+
+bool CNetworkAlive::Fail(int code)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    errorCode_ = code;
+    return false;
+}
+
+int CNetworkAlive::ErrorCode() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return errorCode_;
+}
+
+const wchar_t* CNetworkAlive::GetErrorMessage() const
+{
+    switch (ErrorCode()) {
+    case NETERR_INTERNET:
+        return L"인터넷 연결이 끊어졌습니다.";
+    case NETERR_LAN:
+        return L"Network card 또는 Lan선의 연결이 끊어졌습니다.";
+    default:
+        return L"정상입니다.";
+    }
+}
+
+void CNetworkAlive::SetURL(std::string url)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    checkUrl_ = std::move(url);
+}
+
+} // namespace lodgeview

@@ -1,0 +1,83 @@
+#pragma once
+// The checker behind LinkWatch's exports and the system services it asks, as seams for tests.
+#include "linkwatch/LinkWatch.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lodgeview {
+
+// One entry of the system's interface list: an interface's IFF_* flags and one of its
+// addresses (ss_family AF_UNSPEC for an entry without one).
+struct InterfaceAddress {
+    unsigned flags = 0;
+    sockaddr_storage address{};
+};
+
+// Every address of every interface (getifaddrs); empty when the system cannot list them.
+std::vector<InterfaceAddress> AllInterfaces();
+// The list the connected state is decided on: the interfaces' IPv4 addresses when one of them
+// is connected, else AllInterfaces.
+std::vector<InterfaceAddress> SystemInterfaces();
+
+// The connected state: an interface that is up with its carrier (IFF_UP and IFF_RUNNING), not
+// the loopback, with an IPv4 or IPv6 address outside the loopback ranges.
+bool HasConnectedInterface(const std::vector<InterfaceAddress>& interfaces);
+
+// Host and port (decimal text) of the server a check URL names.
+struct CheckTarget {
+    std::string host;
+    std::string port;
+    bool operator==(const CheckTarget& other) const { return host == other.host && port == other.port; }
+};
+
+// "[scheme://][user@]host[:port][/path...]" (also "?" or "#" after the host); a name takes
+// letters, digits, ".", "-" and "_", an IPv6 address stands in brackets; the port is 1..65535,
+// by default 443 for https and 80 otherwise. nullopt for an empty or malformed URL.
+std::optional<CheckTarget> ParseCheckUrl(const std::string& url);
+
+// The system's services the checker relies on.
+struct NetworkProbe {
+    std::function<std::vector<InterfaceAddress>()> interfaces = SystemInterfaces;
+    // getaddrinfo's contract. Runs on a thread of its own that may outlive the check, so it must
+    // own everything it uses.
+    std::function<int(const char* host, const char* port, const addrinfo* hints, addrinfo** result)> resolve =
+        ::getaddrinfo;
+    // Bound of a reachability check: name resolution and connection attempts together.
+    std::chrono::milliseconds timeLimit{LINKWATCH_TIME_LIMIT_MS};
+};
+
+// A TCP connection to the target can be opened within the probe's time limit (tried on each of
+// its addresses in the resolver's order; the connection is closed at once).
+bool CanConnect(const CheckTarget& target, const NetworkProbe& probe);
+
+// The checker. Safe for concurrent use: the state is read and written under its lock, the
+// checks themselves run outside it.
+class CNetworkAlive {
+public:
+    explicit CNetworkAlive(NetworkProbe probe = {});
+
+    // Runs the checks of flags (NETCHECK_*, low 8 bits); a failure stores its code.
+    bool IsAlive(int flags);
+    int ErrorCode() const;
+    // The text of the current error code.
+    const wchar_t* GetErrorMessage() const;
+    void SetURL(std::string url);
+
+private:
+    bool Fail(int code);
+
+    const NetworkProbe probe_;
+    mutable std::mutex mutex_;
+    int errorCode_ = NETERR_NONE;
+    std::string checkUrl_;
+};
+
+} // namespace lodgeview
