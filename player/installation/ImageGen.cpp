@@ -1,7 +1,8 @@
 // Draws the installation's pictures into <folder>/Images: menu strips, media and mini-window
-// buttons, the cartoon button, the title pictures and the search buttons; and the payment
-// dialog's pictures into <folder>/Image_data/ppv. The project draws them itself so that no
-// outside artwork is needed; run at build time into build/bin.
+// buttons, the cartoon button, the title pictures, the search buttons and the server finder's
+// searching animation; and the payment dialog's pictures into <folder>/Image_data/ppv. The
+// project draws them itself so that no outside artwork is needed; run at build time into
+// build/bin.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -241,6 +243,49 @@ void PaymentPictures(const QString& folder)
     Save(strip, "pop_close.jpg", folder, 100);
 }
 
+// The server finder's searching animation: a radar sweep over rings with blips, as a strip of
+// 12 frames of 245 x 199 side by side (the finder plays one every 100 ms).
+void SearchAnimation()
+{
+    const int w = 245, h = 199, frames = 12;
+    QImage strip(w * frames, h, QImage::Format_RGB32);
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF blips[3] = {{-38, -30}, {44, 18}, {-14, 52}};
+    for (int f = 0; f < frames; ++f) {
+        const QRectF frame(f * w, 0, w, h);
+        p.fillRect(frame, kPanel);
+        const QPointF centre = frame.center();
+        const double radius = 80;
+        p.setPen(QPen(QColor(90, 160, 110), 1.5));
+        p.setBrush(QColor(28, 48, 36));
+        p.drawEllipse(centre, radius, radius);
+        p.setBrush(Qt::NoBrush);
+        for (double r : {radius * 2 / 3, radius / 3})
+            p.drawEllipse(centre, r, r);
+        p.drawLine(centre - QPointF(radius, 0), centre + QPointF(radius, 0));
+        p.drawLine(centre - QPointF(0, radius), centre + QPointF(0, radius));
+        // The sweep: a fading wedge behind the leading edge, clockwise from the top.
+        const double lead = 90 - f * 360.0 / frames;
+        QConicalGradient glow(centre, lead);
+        glow.setColorAt(0, QColor(120, 230, 140, 220));
+        glow.setColorAt(0.25, QColor(120, 230, 140, 0));
+        glow.setColorAt(1, QColor(120, 230, 140, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawPie(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), int(lead * 16), 90 * 16);
+        // A blip lights up once the sweep has passed it and fades over the turn.
+        for (const QPointF& b : blips) {
+            const double angle = std::fmod(std::atan2(-b.y(), b.x()) * 180 / M_PI + 360, 360);
+            const double behind = std::fmod(angle - lead + 720, 360);
+            p.setBrush(QColor(kAccent.red(), kAccent.green(), kAccent.blue(), int(255 * (1 - behind / 360))));
+            p.drawEllipse(centre + b, 5, 5);
+        }
+    }
+    p.end();
+    Save(strip, "search_anim.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -259,6 +304,7 @@ int main(int argc, char** argv)
         MenuStrip(n, QString::fromUtf8(menus[n]));
     MediaButtons();
     Buttons();
+    SearchAnimation();
     TitlePicture("lodgeview_logo.jpg", 612, 339, "Lodgeview", "객실에서 즐기는 최신 영화");
     TitlePicture("CARTOON.bmp", 950, 524, "Lodgeview 만화", "만화 보기 버튼을 누르세요");
     const QString paymentFolder = QString::fromLocal8Bit(argv[1]) + "/Image_data/ppv";
