@@ -48,7 +48,7 @@ private:
 } // namespace
 
 TfrmServerCheck::TfrmServerCheck(const std::string& appPath)
-    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("TfrmServerCheck");
     setWindowTitle(QString::fromUtf8("서버 검색"));

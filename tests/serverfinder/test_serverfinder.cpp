@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -383,6 +384,27 @@ TEST_F(ServerFinderTest, PortTakenEndsWithTheErrorMessage)
     EXPECT_EQ(view_.messages, (std::vector<std::pair<std::string, Icon>>{{kCannotConnect, Icon::Error}}));
     EXPECT_TRUE(view_.ended);
     EXPECT_FALSE(view_.closed);
+}
+
+// The stand-in goes on to RVDM in its folder's parent, as the real updater does, only when asked.
+TEST(UpdaterStandIn, GoesOnToRvdmWhenAsked)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "AutoUpdate");
+    std::filesystem::copy_file(kBin + "AutoUpdate/RVAU", folder.path() / "AutoUpdate/RVAU");
+    folder.Put("RVDM", "#!/bin/sh\necho \"$#|$1|$2\" >> \"$(dirname \"$0\")/rvdm.txt\"\n");
+    std::filesystem::permissions(folder.path() / "RVDM", std::filesystem::perms::owner_all);
+    setenv("RVAU_RECORD", folder.Path("rvau.txt").c_str(), 1);
+    for (const char* chain : {"0", "1"}) {
+        setenv("RVAU_START_RVDM", chain, 1);
+        ASSERT_TRUE(StartDetached(folder.Path("AutoUpdate/RVAU"), {"127.0.0.1", ":8080"}));
+    }
+    unsetenv("RVAU_START_RVDM");
+    ASSERT_TRUE(test::SpinUntil([&] { return folder.Names().count("rvdm.txt") > 0; }, 5s));
+    QTest::qWait(200);
+    EXPECT_EQ(folder.Get("rvdm.txt"), "2|127.0.0.1|:8080\n") << "once, with the updater's arguments";
+    const std::string record = folder.Get("rvau.txt");
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2);
 }
 
 TEST(ServerCheckForm, WindowLayoutAndAnimation)
