@@ -124,16 +124,19 @@ void ServerSearch::FormShow()
     // A quick check that fails in any way leads to the search, never to a window left waiting.
     Guarded("FormShow", [&] { answered = !dm_.ServerIP.empty() && StoredServerAnswers(dm_, http_); });
     Trace(answered ? "stored server " + dm_.ServerIP + " answers" : "searching for a server");
-    if (answered)
+    if (answered) {
         view_.CloseWindow();
-    else
-        tmServerCheck_->Start();
+        return;
+    }
+    // A server that failed the check is never handed to the updater, not even when the window
+    // is closed before the search begins.
+    dm_.ServerIP.clear();
+    tmServerCheck_->Start();
 }
 
 void ServerSearch::StartListening()
 {
     tmServerCheck_->Stop();
-    dm_.ServerIP.clear();
     if (announcePort_)
         IdUDPServer_.Start(*announcePort_);
     tmSearchEnd_->Start();

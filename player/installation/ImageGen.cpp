@@ -248,6 +248,8 @@ void PaymentPictures(const QString& folder)
 void SearchAnimation()
 {
     const int w = 245, h = 199, frames = 12;
+    const double radius = 80;
+    const QColor screen(28, 48, 36), line(90, 160, 110), glow(120, 230, 140);
     QImage strip(w * frames, h, QImage::Format_RGB32);
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing);
@@ -256,25 +258,30 @@ void SearchAnimation()
         const QRectF frame(f * w, 0, w, h);
         p.fillRect(frame, kPanel);
         const QPointF centre = frame.center();
-        const double radius = 80;
-        p.setPen(QPen(QColor(90, 160, 110), 1.5));
-        p.setBrush(QColor(28, 48, 36));
-        p.drawEllipse(centre, radius, radius);
+        const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(screen);
+        p.drawEllipse(disc);
+        // The sweep: a wedge fading in steps behind the leading edge, clockwise from the top; each
+        // step a pie from the edge, the nearer and brighter over the farther. The steps are opaque
+        // colours mixed beforehand: Qt blends large translucent areas on a thread pool, which the
+        // thread-sanitizer build would take for a race in this step.
+        const double lead = 90 - f * 360.0 / frames;
+        for (int step = 17; step >= 0; --step) {
+            const double a = (200 - step * 11) / 255.0;
+            const auto mix = [a](int from, int to) { return int(from + (to - from) * a); };
+            p.setBrush(QColor(mix(screen.red(), glow.red()), mix(screen.green(), glow.green()),
+                              mix(screen.blue(), glow.blue())));
+            p.drawPie(disc, int(lead * 16), (step + 1) * 5 * 16);
+        }
+        p.setPen(QPen(line, 1.5));
         p.setBrush(Qt::NoBrush);
-        for (double r : {radius * 2 / 3, radius / 3})
+        for (double r : {radius, radius * 2 / 3, radius / 3})
             p.drawEllipse(centre, r, r);
         p.drawLine(centre - QPointF(radius, 0), centre + QPointF(radius, 0));
         p.drawLine(centre - QPointF(0, radius), centre + QPointF(0, radius));
-        // The sweep: a fading wedge behind the leading edge, clockwise from the top.
-        const double lead = 90 - f * 360.0 / frames;
-        QConicalGradient glow(centre, lead);
-        glow.setColorAt(0, QColor(120, 230, 140, 220));
-        glow.setColorAt(0.25, QColor(120, 230, 140, 0));
-        glow.setColorAt(1, QColor(120, 230, 140, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawPie(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), int(lead * 16), 90 * 16);
         // A blip lights up once the sweep has passed it and fades over the turn.
+        p.setPen(Qt::NoPen);
         for (const QPointF& b : blips) {
             const double angle = std::fmod(std::atan2(-b.y(), b.x()) * 180 / M_PI + 360, 360);
             const double behind = std::fmod(angle - lead + 720, 360);

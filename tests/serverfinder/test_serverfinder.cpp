@@ -280,6 +280,21 @@ TEST_F(ServerFinderTest, UnansweredStoredServerLeadsToTheSearch)
     }
 }
 
+TEST_F(ServerFinderTest, WindowClosedBeforeTheSearchHandsOverNoServer)
+{
+    AddServer(3);
+    Ini("HTTP", "PORT", PortSuffix().substr(1));
+    Ini("SERVER", "PORT", std::to_string(udpPort_));
+    Ini("SERVER", "IP", "127.0.0.3");  // does not answer
+    Show();
+    search_->FormClose();
+    EXPECT_EQ(view_.messages, (std::vector<std::pair<std::string, Icon>>{{kNotFound, Icon::Warning}}));
+    clock_.Advance(kFirstTick + kListenTime);
+    EXPECT_EQ(view_.messages.size(), 1u) << "the search is over";
+    QTest::qWait(300);
+    EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u);
+}
+
 TEST_F(ServerFinderTest, TheGreatestLoadFigureWinsTheEarlierAmongEquals)
 {
     const struct {
