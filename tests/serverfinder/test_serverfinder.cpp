@@ -4,6 +4,7 @@
 #include "serverfinder/ServerCheckForm.h"
 #include "serverfinder/ServerSearch.h"
 
+#include "LoopbackHttpServer.h"
 #include "SpinEventLoop.h"
 #include "TempFolder.h"
 #include "cipher/WholeTextCipher.h"
@@ -113,6 +114,37 @@ TEST(StoredServerAnswers, AddressWithoutPortPartAndPlainPdu)
     ASSERT_EQ(http.urls.size(), 1u);
     EXPECT_EQ(http.urls[0],
               "http://127.0.0.1/ZUVU_SCS/scs.do?CMD=IF-ONS-43&PDU=" + EncipherWholeText(kRequestKey, "TP_VIEW^20"));
+}
+
+// Answered means a 2xx reply with a body, whatever it holds; the request carries the terminals'
+// header values.
+TEST(StoredServerAnswers, AnyBodyOfASuccessfulReply)
+{
+    test::LoopbackHttpServer server;
+    int status = 200;
+    std::string body, userAgent, accept;
+    server.server().Get("/ZUVU_SCS/scs.do", [&](const httplib::Request& req, httplib::Response& res) {
+        userAgent = req.get_header_value("User-Agent");
+        accept = req.get_header_value("Accept");
+        res.status = status;
+        res.set_content(body, "text/html");
+    });
+    TDM dm;
+    dm.ServerIP = "127.0.0.1";
+    dm.PortSuffix = server.portSuffix();
+    CurlHttpClient http(kFinderLimits);
+    const struct {
+        int status;
+        const char* body;
+        bool answered;
+    } cases[] = {{200, "not even XML", true}, {200, "", false}, {500, "error page", false}, {404, "", false}};
+    for (const auto& c : cases) {
+        status = c.status;
+        body = c.body;
+        EXPECT_EQ(StoredServerAnswers(dm, http), c.answered) << c.status << " \"" << c.body << '"';
+    }
+    EXPECT_EQ(userAgent, "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_EQ(accept, "text/html, */*");
 }
 
 // A free UDP port on loopback for the announcements.
