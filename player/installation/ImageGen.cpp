@@ -1,7 +1,8 @@
 // Draws the installation's pictures into <folder>/Images: menu strips, media and mini-window
-// buttons, the cartoon button, the title pictures and the search buttons; and the payment
-// dialog's pictures into <folder>/Image_data/ppv. The project draws them itself so that no
-// outside artwork is needed; run at build time into build/bin.
+// buttons, the cartoon button, the title pictures, the search buttons and the server finder's
+// searching animation; and the payment dialog's pictures into <folder>/Image_data/ppv. The
+// project draws them itself so that no outside artwork is needed; run at build time into
+// build/bin.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -244,6 +246,56 @@ void PaymentPictures(const QString& folder)
     Save(strip, "pop_close.jpg", folder, 100);
 }
 
+// The server finder's searching animation: a radar sweep over rings with blips, as a strip of
+// 12 frames of 245 x 199 side by side (the finder plays one every 100 ms).
+void SearchAnimation()
+{
+    const int w = 245, h = 199, frames = 12;
+    const double radius = 80;
+    const QColor screen(28, 48, 36), line(90, 160, 110), glow(120, 230, 140);
+    QImage strip(w * frames, h, QImage::Format_RGB32);
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF blips[3] = {{-38, -30}, {44, 18}, {-14, 52}};
+    for (int f = 0; f < frames; ++f) {
+        const QRectF frame(f * w, 0, w, h);
+        p.fillRect(frame, kPanel);
+        const QPointF centre = frame.center();
+        const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(screen);
+        p.drawEllipse(disc);
+        // The sweep: a wedge fading in steps behind the leading edge, clockwise from the top; each
+        // step a pie from the edge, the nearer and brighter over the farther. The steps are opaque
+        // colours mixed beforehand: Qt blends large translucent areas on a thread pool, which the
+        // thread-sanitizer build would take for a race in this step.
+        const double lead = 90 - f * 360.0 / frames;
+        for (int step = 17; step >= 0; --step) {
+            const double a = (200 - step * 11) / 255.0;
+            const auto mix = [a](int from, int to) { return int(from + (to - from) * a); };
+            p.setBrush(QColor(mix(screen.red(), glow.red()), mix(screen.green(), glow.green()),
+                              mix(screen.blue(), glow.blue())));
+            p.drawPie(disc, int(lead * 16), (step + 1) * 5 * 16);
+        }
+        p.setPen(QPen(line, 1.5));
+        p.setBrush(Qt::NoBrush);
+        for (double r : {radius, radius * 2 / 3, radius / 3})
+            p.drawEllipse(centre, r, r);
+        p.drawLine(centre - QPointF(radius, 0), centre + QPointF(radius, 0));
+        p.drawLine(centre - QPointF(0, radius), centre + QPointF(0, radius));
+        // A blip lights up once the sweep has passed it and fades over the turn.
+        p.setPen(Qt::NoPen);
+        for (const QPointF& b : blips) {
+            const double angle = std::fmod(std::atan2(-b.y(), b.x()) * 180 / M_PI + 360, 360);
+            const double behind = std::fmod(angle - lead + 720, 360);
+            p.setBrush(QColor(kAccent.red(), kAccent.green(), kAccent.blue(), int(255 * (1 - behind / 360))));
+            p.drawEllipse(centre + b, 5, 5);
+        }
+    }
+    p.end();
+    Save(strip, "search_anim.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -262,6 +314,7 @@ int main(int argc, char** argv)
         MenuStrip(n, QString::fromUtf8(menus[n]));
     MediaButtons();
     Buttons();
+    SearchAnimation();
     TitlePicture("lodgeview_logo.jpg", 612, 339, "Lodgeview", "객실에서 즐기는 최신 영화");
     TitlePicture("CARTOON.bmp", 950, 524, "Lodgeview 만화", "만화 보기 버튼을 누르세요");
     const QString paymentFolder = QString::fromLocal8Bit(argv[1]) + "/Image_data/ppv";

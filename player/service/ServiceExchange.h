@@ -90,6 +90,8 @@ public:
     ServiceReply MediaNotice(const std::string& command, const std::string& param) const;
     // Server-finder command on scs.do (record sent without URL encoding).
     ServiceReply FinderRequest(const std::string& command, const std::string& record) const;
+    // Its address, for a caller that only needs to know whether the server answers at all.
+    std::string FinderUrl(const std::string& command, const std::string& record) const;
 
     std::string BaseUrl() const { return "http://" + server_.host + server_.portSuffix; }
 

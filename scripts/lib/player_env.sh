@@ -15,6 +15,11 @@
 #   print_requests [FILE]       what the player asked the server, one line per request,
 #                               records deciphered
 #   vod_control WHAT            a request to the server's control API, e.g. autoplay?stop=1
+#   finder_installation         an installation folder of the run's own ($WORK/inst, set as
+#                               INST) with a copy of RVSC beside links to the libraries and
+#                               pictures of BIN, so that the NGTV.INI it reads and writes is the
+#                               run's; the updater's stand-in records into $WORK/rvau.txt
+#   free_udp_port               a free UDP port on loopback
 #   stop_all                    ends what the script started (installed as an EXIT trap)
 set -euo pipefail
 
@@ -127,6 +132,18 @@ vod_control() {
   answer=$(cat <&9)
   exec 9<&-
   case "$answer" in "HTTP/1."?" 200"*) echo "${answer##*$'\r\n\r\n'}" ;; *) echo "$answer" >&2; return 1 ;; esac
+}
+
+finder_installation() {
+  INST=$WORK/inst
+  mkdir -p "$INST"
+  cp "$BIN/RVSC" "$INST/"
+  ln -sf "$BIN/LibCipher.so" "$BIN/MacProbe.so" "$BIN/Images" "$INST/"
+  export RVAU_RECORD=$WORK/rvau.txt
+}
+
+free_udp_port() {
+  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 stop_all() {

@@ -1,0 +1,50 @@
+#include "serverfinder/ServerFinderApp.h"
+
+#include "platform/AppPaths.h"
+#include "platform/HandlerGuard.h"
+#include "platform/Trace.h"
+#include "player/config/Registry.h"
+#include "serverfinder/ServerCheckForm.h"
+
+#include <QApplication>
+
+#include <filesystem>
+
+namespace lodgeview::serverfinder {
+
+std::string UpdaterProgram(const std::string& installationPath)
+{
+    std::error_code ec;
+    if (installationPath.empty() || !std::filesystem::is_directory(installationPath, ec))
+        return "";
+    return (std::filesystem::path(installationPath) / "AutoUpdate" / "RVAU").string();
+}
+
+int RunServerFinder(int argc, char** argv)
+{
+    // The command line is checked before the registry is read: reading opens the key with
+    // create, and a start with the wrong command line must write nothing.
+    if (!IsStartCommand(std::vector<std::string>(argv + 1, argv + argc)))
+        return 0;
+    std::string updater;
+    Guarded("registry", [&] { updater = UpdaterProgram(ReadRegText(kNestgateKey, "Path")); });
+    if (updater.empty())
+        return 0;
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);  // the window's closing ends the program itself
+    TDM dm;
+    dm.DataModuleCreate(ExecutableFolder());
+    CurlHttpClient http(kFinderLimits);
+    QtClock clock;
+    TfrmServerCheck form(dm.AppPath);
+    ServerSearch search(dm, clock, http, form, updater);
+    QObject::connect(&form, &TfrmServerCheck::Shown, [&search] { search.FormShow(); });
+    QObject::connect(&form, &TfrmServerCheck::Closing, [&search] { search.FormClose(); });
+
+    search.FormCreate();
+    form.show();
+    return app.exec();
+}
+
+} // namespace lodgeview::serverfinder

@@ -1,0 +1,476 @@
+// The server finder's logic against substitute VOD servers on loopback addresses (time of the
+// search on a fake clock, announcements over real UDP), the updater's stand-in, and the window
+// offscreen.
+#include "serverfinder/ServerCheckForm.h"
+#include "serverfinder/ServerSearch.h"
+
+#include "LoopbackHttpServer.h"
+#include "SpinEventLoop.h"
+#include "TempFolder.h"
+#include "cipher/WholeTextCipher.h"
+#include "devserver/VodServer.h"
+#include "fakes/FakeClock.h"
+#include "platform/ProgramStart.h"
+#include "player/config/IniFile.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace lodgeview::serverfinder {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+using Icon = ServerCheckView::Icon;
+using test::TempFolder;
+
+const std::string kBin = LODGEVIEW_BIN_DIR;
+
+TEST(StartCommand, OneArgumentInAnyLetterCase)
+{
+    const struct {
+        Strings args;
+        bool start;
+    } cases[] = {
+        {{"Tavira Start"}, true},   {{"TAVIRA START"}, true}, {{"tavira sTART"}, true},
+        {{}, false},                {{"Tavira", "Start"}, false}, {{"Tavira Start", "x"}, false},
+        {{"Tavira  Start"}, false}, {{"Tavira Start "}, false},   {{""}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsStartCommand(c.args), c.start) << testing::PrintToString(c.args);
+}
+
+TEST(AnnouncePort, OnlyAPortNumber)
+{
+    EXPECT_EQ(AnnouncePortNumber("9100"), 9100);
+    EXPECT_EQ(AnnouncePortNumber("65535"), 65535);
+    for (const char* text : {"", "0", "65536", "99999999999", "-1", "+9100", " 9100", "91x", "abc"})
+        EXPECT_EQ(AnnouncePortNumber(text), std::nullopt) << '"' << text << '"';
+}
+
+TEST(SplitCommandLine, BlanksSeparateQuotesGroup)
+{
+    EXPECT_EQ(SplitCommandLine("127.0.0.1 :8080"), (Strings{"127.0.0.1", ":8080"}));
+    EXPECT_EQ(SplitCommandLine("127.0.0.1 "), (Strings{"127.0.0.1"}));
+    EXPECT_EQ(SplitCommandLine("  a \t b  "), (Strings{"a", "b"}));
+    EXPECT_EQ(SplitCommandLine("\"a b\" c\"d e\"f \"\""), (Strings{"a b", "cd ef", ""}));
+    EXPECT_EQ(SplitCommandLine(""), Strings{});
+}
+
+TEST(LoadFigure, OnlyAQualifyingReplyHasOne)
+{
+    const struct {
+        const char* xml;
+        std::optional<long> figure;
+    } cases[] = {
+        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>7</CONNECT_CNT></RESULT></PDU>", 7},
+        {"<X><RESULT><CONNECT_CNT>0</CONNECT_CNT><MESSAGE>SUCCESS</MESSAGE></RESULT></X>", 0},
+        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>-4</CONNECT_CNT></RESULT></PDU>", -4},
+        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>2147483647</CONNECT_CNT></RESULT></PDU>", 2147483647},
+        {"<PDU><CODE>E100</CODE></PDU>", std::nullopt},
+        {"<PDU><RESULT/></PDU>", std::nullopt},
+        {"<PDU><RESULT><MESSAGE>success</MESSAGE><CONNECT_CNT>7</CONNECT_CNT></RESULT></PDU>", std::nullopt},
+        {"<PDU><RESULT><MESSAGE>FAIL</MESSAGE><CONNECT_CNT>7</CONNECT_CNT></RESULT></PDU>", std::nullopt},
+        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE></RESULT></PDU>", std::nullopt},
+        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>many</CONNECT_CNT></RESULT></PDU>", std::nullopt},
+        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>7x</CONNECT_CNT></RESULT></PDU>", std::nullopt},
+        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>2147483648</CONNECT_CNT></RESULT></PDU>", std::nullopt},
+        {"<PDU><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>7</CONNECT_CNT></PDU>", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadFigure(ServiceReply::FromBody(EncipherWholeText(kReplyKey, c.xml))), c.figure) << c.xml;
+}
+
+// The address a check would ask, without a network.
+class RecordingHttp final : public HttpClient {
+public:
+    std::string Get(const std::string& url) override
+    {
+        urls.push_back(url);
+        return "";
+    }
+    Strings urls;
+};
+
+TEST(StoredServerAnswers, AddressWithoutPortPartAndPlainPdu)
+{
+    RecordingHttp http;
+    TDM dm;
+    dm.ServerIP = "127.0.0.1";
+    EXPECT_FALSE(StoredServerAnswers(dm, http)) << "no body, no answer";
+    ASSERT_EQ(http.urls.size(), 1u);
+    EXPECT_EQ(http.urls[0],
+              "http://127.0.0.1/ZUVU_SCS/scs.do?CMD=IF-ONS-43&PDU=" + EncipherWholeText(kRequestKey, "TP_VIEW^20"));
+}
+
+// Answered means a 2xx reply with a body, whatever it holds; the request carries the terminals'
+// header values.
+TEST(StoredServerAnswers, AnyBodyOfASuccessfulReply)
+{
+    test::LoopbackHttpServer server;
+    int status = 200;
+    std::string body, userAgent, accept;
+    server.server().Get("/ZUVU_SCS/scs.do", [&](const httplib::Request& req, httplib::Response& res) {
+        userAgent = req.get_header_value("User-Agent");
+        accept = req.get_header_value("Accept");
+        res.status = status;
+        res.set_content(body, "text/html");
+    });
+    TDM dm;
+    dm.ServerIP = "127.0.0.1";
+    dm.PortSuffix = server.portSuffix();
+    CurlHttpClient http(kFinderLimits);
+    const struct {
+        int status;
+        const char* body;
+        bool answered;
+    } cases[] = {{200, "not even XML", true}, {200, "", false}, {500, "error page", false}, {404, "", false}};
+    for (const auto& c : cases) {
+        status = c.status;
+        body = c.body;
+        EXPECT_EQ(StoredServerAnswers(dm, http), c.answered) << c.status << " \"" << c.body << '"';
+    }
+    EXPECT_EQ(userAgent, "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_EQ(accept, "text/html, */*");
+}
+
+// A free UDP port on loopback for the announcements.
+int FreeUdpPort()
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+class RecordingView final : public ServerCheckView {
+public:
+    void ShowMessage(const std::string& text, Icon icon) override { messages.push_back({text, icon}); }
+    void CloseWindow() override
+    {
+        closed = true;
+        search->FormClose();
+    }
+    void EndProgram() override { ended = true; }
+
+    ServerSearch* search = nullptr;
+    std::vector<std::pair<std::string, Icon>> messages;
+    bool closed = false, ended = false;
+};
+
+// A building on loopback: VOD servers on 127.0.0.1, 127.0.0.2, … sharing one HTTP port, and a
+// terminal's installation folder with NGTV.INI. The search runs on a fake clock; the updater
+// is the development kit's stand-in, recording into the folder.
+class ServerFinderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("RVAU_RECORD", folder_.Path("rvau.txt").c_str(), 1);
+        udpPort_ = FreeUdpPort();
+    }
+
+    // Server n (1, 2, …) on 127.0.0.n with load figure connectCount.
+    devserver::VodServer& AddServer(long connectCount)
+    {
+        devserver::ServerOptions options;
+        options.host = "127.0.0." + std::to_string(servers_.size() + 1);
+        options.port = servers_.empty() ? 0 : servers_[0]->Port();
+        options.mediaFolder = LODGEVIEW_DEVSERVER_MEDIA;
+        options.connectCount = connectCount;
+        servers_.push_back(std::make_unique<devserver::VodServer>(options));
+        servers_.back()->Start();
+        return *servers_.back();
+    }
+    std::string PortSuffix() const { return ":" + std::to_string(servers_.at(0)->Port()); }
+
+    void Ini(const std::string& section, const std::string& key, const std::string& value)
+    {
+        WriteIniText(folder_.Path("NGTV.INI"), section, key, value);
+    }
+    std::string StoredIp() const { return ReadIniText(folder_.Path("NGTV.INI"), "SERVER", "IP", "(none)"); }
+
+    // Reads the settings, creates and shows the window's logic.
+    void Show()
+    {
+        dm_.DataModuleCreate(folder_.path().string() + "/");
+        search_ = std::make_unique<ServerSearch>(dm_, clock_, http_, view_, kBin + "AutoUpdate/RVAU");
+        view_.search = search_.get();
+        search_->FormCreate();
+        search_->FormShow();
+    }
+    // The first tick: the search listens from here on.
+    void StartListening() { clock_.Advance(kFirstTick); }
+    // Server n announces until it is a candidate.
+    void Announce(std::size_t n)
+    {
+        const std::string host = "127.0.0." + std::to_string(n);
+        servers_.at(n - 1)->Announce({"127.0.0.1", udpPort_, 20ms});
+        const auto& candidates = dm_.ServerCandidates;
+        ASSERT_TRUE(test::SpinUntil([&] { return std::find(candidates.begin(), candidates.end(), host) != candidates.end(); }))
+            << host << " never arrived";
+    }
+    void EndListening() { clock_.Advance(kListenTime); }
+
+    // The updater's recorded arguments, once it has started.
+    Strings UpdaterArguments()
+    {
+        const auto recorded = [&] {
+            if (folder_.Names().count("rvau.txt") == 0)
+                return false;
+            const std::string text = folder_.Get("rvau.txt");
+            return !text.empty() && text.back() == '\n';
+        };
+        EXPECT_TRUE(test::SpinUntil(recorded, 5s)) << "the updater never started";
+        std::string text = folder_.Get("rvau.txt");
+        text.pop_back();
+        std::istringstream line(text);
+        Strings fields;
+        for (std::string field; std::getline(line, field, '\t');)
+            fields.push_back(field);
+        fields.erase(fields.begin());  // the start time
+        return fields;
+    }
+    Strings Commands(std::size_t n) const
+    {
+        Strings commands;
+        for (const auto& entry : servers_.at(n - 1)->Log().Entries())
+            commands.push_back(entry.command);
+        return commands;
+    }
+
+    TempFolder folder_;
+    int udpPort_ = 0;
+    std::vector<std::unique_ptr<devserver::VodServer>> servers_;
+    TDM dm_;
+    test::FakeClock clock_;
+    CurlHttpClient http_{kFinderLimits};
+    RecordingView view_;
+    std::unique_ptr<ServerSearch> search_;
+};
+
+TEST_F(ServerFinderTest, StoredServerThatAnswersIsUsedAtOnce)
+{
+    AddServer(3);
+    Ini("HTTP", "PORT", PortSuffix().substr(1));
+    Ini("SERVER", "PORT", std::to_string(udpPort_));
+    Ini("SERVER", "IP", "127.0.0.1");
+    Show();
+    EXPECT_TRUE(view_.closed);
+    EXPECT_TRUE(view_.messages.empty());
+    EXPECT_EQ(UpdaterArguments(), (Strings{"127.0.0.1", PortSuffix()}));
+    const auto log = servers_[0]->Log().Entries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].record, "TP_VIEW^20");
+    EXPECT_EQ(log[0].target, "/ZUVU_SCS/scs.do?CMD=IF-ONS-43&PDU=" + EncipherWholeText(kRequestKey, "TP_VIEW^20"))
+        << "the PDU goes into the address as it is";
+}
+
+// A stored server that does not answer (nothing listens, or an HTTP error) leads to the search;
+// a single sender is taken without a question, counted once however often it announces.
+TEST_F(ServerFinderTest, UnansweredStoredServerLeadsToTheSearch)
+{
+    for (const char* stored : {"127.0.0.3", "127.0.0.1"}) {
+        SCOPED_TRACE(stored);
+        servers_.clear();
+        AddServer(3).SetFault(devserver::MakeFault("http-error", {}));
+        AddServer(3);
+        Ini("HTTP", "PORT", PortSuffix().substr(1));
+        Ini("SERVER", "PORT", std::to_string(udpPort_));
+        Ini("SERVER", "IP", stored);
+        std::remove(folder_.Path("rvau.txt").c_str());
+        dm_ = TDM();
+        Show();
+        EXPECT_FALSE(view_.closed);
+        StartListening();
+        Announce(2);
+        QTest::qWait(200);  // about ten more datagrams from it
+        EXPECT_EQ(dm_.ServerCandidates, Strings{"127.0.0.2"});
+        EndListening();
+        EXPECT_TRUE(view_.closed);
+        EXPECT_EQ(StoredIp(), "127.0.0.2");
+        EXPECT_EQ(UpdaterArguments(), (Strings{"127.0.0.2", PortSuffix()}));
+        EXPECT_EQ(Commands(2), Strings{}) << "a single sender is not asked";
+        view_ = RecordingView();
+    }
+}
+
+TEST_F(ServerFinderTest, WindowClosedBeforeTheSearchHandsOverNoServer)
+{
+    AddServer(3);
+    Ini("HTTP", "PORT", PortSuffix().substr(1));
+    Ini("SERVER", "PORT", std::to_string(udpPort_));
+    Ini("SERVER", "IP", "127.0.0.3");  // does not answer
+    Show();
+    search_->FormClose();
+    EXPECT_EQ(view_.messages, (std::vector<std::pair<std::string, Icon>>{{kNotFound, Icon::Warning}}));
+    clock_.Advance(kFirstTick + kListenTime);
+    EXPECT_EQ(view_.messages.size(), 1u) << "the search is over";
+    QTest::qWait(300);
+    EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u);
+}
+
+TEST_F(ServerFinderTest, TheGreatestLoadFigureWinsTheEarlierAmongEquals)
+{
+    const struct {
+        long first, second;
+        const char* fault;  // on the first server's IF-ONS-37
+        const char* chosen; // nullptr: none qualifies
+    } cases[] = {
+        {3, 7, nullptr, "127.0.0.2"},
+        {5, 5, nullptr, "127.0.0.1"},
+        {7, 3, nullptr, "127.0.0.1"},
+        {0, 0, nullptr, nullptr},
+        {9, 2, "no-success", "127.0.0.2"},
+        {9, 2, "broken-base64", "127.0.0.2"},
+        {9, 0, "no-success", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " and " << c.second << " " << (c.fault ? c.fault : ""));
+        servers_.clear();
+        AddServer(c.first);
+        AddServer(c.second);
+        if (c.fault)
+            servers_[0]->SetFault(devserver::MakeFault(c.fault, {{"match", "IF-ONS-37"}}));
+        Ini("HTTP", "PORT", PortSuffix().substr(1));
+        Ini("SERVER", "PORT", std::to_string(udpPort_));
+        Ini("SERVER", "IP", "127.0.0.3");  // stored, not answering
+        std::remove(folder_.Path("rvau.txt").c_str());
+        dm_ = TDM();
+        view_ = RecordingView();
+        Show();
+        StartListening();
+        Announce(1);
+        Announce(2);
+        EndListening();
+        EXPECT_EQ(Commands(1), Strings{"IF-ONS-37"});
+        EXPECT_EQ(Commands(2), Strings{"IF-ONS-37"});
+        if (c.chosen) {
+            EXPECT_TRUE(view_.messages.empty());
+            EXPECT_EQ(StoredIp(), c.chosen);
+            EXPECT_EQ(UpdaterArguments(), (Strings{c.chosen, PortSuffix()}));
+        } else {
+            EXPECT_EQ(view_.messages, (std::vector<std::pair<std::string, Icon>>{{kCannotConnect, Icon::Warning}}));
+            EXPECT_TRUE(view_.ended);
+            EXPECT_FALSE(view_.closed) << "ends without the closing step";
+            EXPECT_EQ(StoredIp(), "127.0.0.3") << "the old address stays";
+        }
+    }
+    EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u) << "no updater for the last case";
+}
+
+TEST_F(ServerFinderTest, EmptyHttpPortPartGivesTheAddressAndOneBlank)
+{
+    AddServer(3);
+    Ini("SERVER", "PORT", std::to_string(udpPort_));
+    Show();
+    StartListening();
+    Announce(1);
+    EndListening();
+    EXPECT_EQ(UpdaterParameters(dm_), "127.0.0.1 ");
+    EXPECT_EQ(UpdaterArguments(), Strings{"127.0.0.1"});
+}
+
+// Nothing heard: the not-found message, nothing written, no updater. A [SERVER] PORT that is no
+// port is reported at creation, and the search then hears nothing.
+TEST_F(ServerFinderTest, NoSenderEndsWithTheNotFoundMessage)
+{
+    AddServer(3);
+    for (const std::string& port : {std::to_string(udpPort_), std::string("abc"), std::string()}) {
+        SCOPED_TRACE('"' + port + '"');
+        Ini("SERVER", "PORT", port);
+        const std::string before = folder_.Get("NGTV.INI");
+        dm_ = TDM();
+        view_ = RecordingView();
+        Show();
+        StartListening();
+        if (port == "abc")  // announcements to the port the search would have used
+            servers_[0]->Announce({"127.0.0.1", udpPort_, 20ms});
+        QTest::qWait(100);
+        EndListening();
+        servers_[0]->StopAnnouncing();
+        std::vector<std::pair<std::string, Icon>> expected{{kNotFound, Icon::Warning}};
+        if (port != std::to_string(udpPort_))
+            expected.insert(expected.begin(), {"NGTV.INI [SERVER] PORT \"" + port + "\" 는 올바른 포트 번호가 아닙니다.", Icon::Error});
+        EXPECT_EQ(view_.messages, expected);
+        EXPECT_TRUE(view_.closed);
+        EXPECT_EQ(folder_.Get("NGTV.INI"), before);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u);
+}
+
+TEST_F(ServerFinderTest, PortTakenEndsWithTheErrorMessage)
+{
+    const int taken = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(udpPort_));
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    Ini("SERVER", "PORT", std::to_string(udpPort_));
+    Show();
+    StartListening();
+    ::close(taken);
+    EXPECT_EQ(view_.messages, (std::vector<std::pair<std::string, Icon>>{{kCannotConnect, Icon::Error}}));
+    EXPECT_TRUE(view_.ended);
+    EXPECT_FALSE(view_.closed);
+}
+
+// The stand-in goes on to RVDM in its folder's parent, as the real updater does, only when asked.
+TEST(UpdaterStandIn, GoesOnToRvdmWhenAsked)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "AutoUpdate");
+    std::filesystem::copy_file(kBin + "AutoUpdate/RVAU", folder.path() / "AutoUpdate/RVAU");
+    folder.Put("RVDM", "#!/bin/sh\necho \"$#|$1|$2\" >> \"$(dirname \"$0\")/rvdm.txt\"\n");
+    std::filesystem::permissions(folder.path() / "RVDM", std::filesystem::perms::owner_all);
+    setenv("RVAU_RECORD", folder.Path("rvau.txt").c_str(), 1);
+    for (const char* chain : {"0", "1"}) {
+        setenv("RVAU_START_RVDM", chain, 1);
+        ASSERT_TRUE(StartDetached(folder.Path("AutoUpdate/RVAU"), {"127.0.0.1", ":8080"}));
+    }
+    unsetenv("RVAU_START_RVDM");
+    ASSERT_TRUE(test::SpinUntil([&] { return folder.Names().count("rvdm.txt") > 0; }, 5s));
+    QTest::qWait(200);
+    EXPECT_EQ(folder.Get("rvdm.txt"), "2|127.0.0.1|:8080\n") << "once, with the updater's arguments";
+    const std::string record = folder.Get("rvau.txt");
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2);
+}
+
+TEST(ServerCheckForm, WindowLayoutAndAnimation)
+{
+    TfrmServerCheck form(kBin);
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("서버 검색"));
+    EXPECT_EQ(form.size(), QSize(245, 230));
+    const auto* label = form.findChild<QLabel*>("Label1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString::fromUtf8("서버를 검색중입니다. 잠시만 기다리세요"));
+    form.show();
+    QWidget* animation = form.findChild<QWidget*>("JvGIFAnimator1");
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->geometry(), QRect(0, 0, 245, 199));
+    EXPECT_EQ(label->geometry(), QRect(0, 199, 245, 31));
+    const QImage first = animation->grab().toImage();
+    QTest::qWait(150);
+    EXPECT_NE(animation->grab().toImage(), first) << "the animation moves";
+}
+
+} // namespace
+} // namespace lodgeview::serverfinder
