@@ -1,0 +1,18 @@
+#pragma once
+// Starting another program of the installation the way the Windows shell's "open" did: detached,
+// with a parameter text, never waited for.
+#include <string>
+#include <vector>
+
+namespace lodgeview {
+
+// The arguments a Windows command line's parameter text stands for: blanks and tabs separate,
+// double quotes group (and are dropped). "a  b" gives {"a", "b"}, "\"a b\" c" {"a b", "c"},
+// "a " {"a"}.
+std::vector<std::string> SplitCommandLine(const std::string& text);
+
+// Starts program with arguments as a process of its own that outlives the caller; nobody waits
+// for it. False when it could not be started (no such file, not executable).
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+
+} // namespace lodgeview
