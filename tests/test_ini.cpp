@@ -229,6 +229,8 @@ TEST(IniFileWrite, FailureThrowsAndLeavesOldFileIntact)
     } cases[] = {
         {"read-only folder", fs::perms(0555), fs::perms(0644), true, RLIM_INFINITY},
         {"unreadable file", fs::perms(0777), fs::perms(0000), true, RLIM_INFINITY},
+        {"read-only file, even for root", fs::perms(0777), fs::perms(0444), false, RLIM_INFINITY},
+        {"another user's file in a shared folder", fs::perms(0777), fs::perms(0644), true, RLIM_INFINITY},
         {"file size limit hit while writing", fs::perms(0700), fs::perms(0644), false, 8},
     };
     const std::string original = "; keep\r\n[A]\nk=old\n";
