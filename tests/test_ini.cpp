@@ -80,7 +80,6 @@ TEST_F(IniFileTest, CutsValueAndDefaultToMaxLength)
     const std::string file = Path("long.ini");
     EXPECT_EQ(ReadIniText(file, "A", "long", ""), longValue.substr(0, kPlayerIniValueMax));
     EXPECT_EQ(ReadIniText(file, "A", "long", "", kToolIniValueMax), longValue.substr(0, kToolIniValueMax));
-    EXPECT_EQ(ReadIniText(file, "A", "long", "", kSetupPanelIniValueMax), longValue.substr(0, kSetupPanelIniValueMax));
     EXPECT_EQ(ReadIniText(file, "A", "short", "", 6), "abcdef");
     EXPECT_EQ(ReadIniText(file, "A", "short", "", 3), "abc"); // trimmed before it is cut
     EXPECT_EQ(ReadIniText(file, "A", "missing", "defaultvalue", 7), "default");

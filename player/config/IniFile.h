@@ -9,10 +9,10 @@
 
 namespace lodgeview {
 
-// Longest value each program reads; longer values are cut.
+// Longest value each program reads; longer values are cut. Values a program writes back are read
+// whole (std::string::npos): the settings editor's and the deployment step's [PLAYER] OPTIONS.
 constexpr std::size_t kPlayerIniValueMax = 2047; // RVMC, RVSC
 constexpr std::size_t kToolIniValueMax = 259; // OvlSync, RVDM, OverlayKit
-constexpr std::size_t kSetupPanelIniValueMax = 254; // SetupPanel
 
 // A profile file could not be read for rewriting or could not be replaced. The message names the
 // file and the cause; the file on disk is unchanged.
