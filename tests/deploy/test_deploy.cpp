@@ -361,11 +361,14 @@ TEST(LinuxDeploySystem, MovesNeverReplaceAndAFailedSwapKeepsTheOldUpdater)
 
 // An installation in a temporary folder: a copy of RVDM (which finds its folder through its own
 // executable), a sync program that records its arguments, one NUL-ended line each, and a new
-// updater with a running old one in AutoUpdate beside it.
+// updater with a running old one in AutoUpdate beside it. The player's socket lives in the
+// temporary folder, here one of the test's own, so a player elsewhere on the machine stays out.
 class DeployProgram : public ::testing::Test {
 protected:
-    DeployProgram()
+    DeployProgram() : savedTmpDir(qgetenv("TMPDIR"))
     {
+        fs::create_directory(folder.Path("tmp"));
+        qputenv("TMPDIR", QByteArray::fromStdString(folder.Path("tmp")));
         fs::create_directory(folder.Path("inst"));
         fs::copy_file(LODGEVIEW_RVDM, folder.Path("inst/RVDM"));
         folder.Put("inst/OvlSync", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args.part\" && mv \"$0.args.part\" \"$0.args\"\n");
@@ -383,6 +386,15 @@ protected:
         EXPECT_EQ(rvdm.exitCode(), 0);
     }
 
+    ~DeployProgram() override
+    {
+        if (savedTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmpDir);
+    }
+
+    const QByteArray savedTmpDir;
     const TempFolder folder;
     const std::string ini = "[PLAYER]\r\nOPTIONS=:vout-filter=deinterlace\r\nDelimiter=|\r\n";
     const QStringList arguments{"127.0.0.1", ":8080", "two words", "\"quoted\"", ""};
