@@ -4,6 +4,7 @@
 #include "player/widgets/HoverButton.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -48,8 +49,10 @@ CSetupPanelDlg::CSetupPanelDlg(std::string iniFile, QWidget* parent)
     font.setPointSize(9);
     setFont(font);
     setFixedSize(background_.size());
-    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    move(work.left() + work.width() / 2 - width() / 2, work.top() + work.height() / 2 - height() / 2);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        move(work.left() + work.width() / 2 - width() / 2, work.top() + work.height() / 2 - height() / 2);
+    }
 
     editor_->setObjectName(QString::number(kEditorId));
     editor_->setMaxLength(INT_MAX); // a long value is never cut
