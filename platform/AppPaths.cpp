@@ -4,13 +4,15 @@
 
 namespace lodgeview {
 
-std::string ExecutableFolder()
+std::optional<std::string> FindExecutableFolder()
 {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
-        return "./";
+        return std::nullopt;
     return exe.parent_path().string() + "/";
 }
+
+std::string ExecutableFolder() { return FindExecutableFolder().value_or("./"); }
 
 } // namespace lodgeview

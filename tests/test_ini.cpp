@@ -80,7 +80,6 @@ TEST_F(IniFileTest, CutsValueAndDefaultToMaxLength)
     const std::string file = Path("long.ini");
     EXPECT_EQ(ReadIniText(file, "A", "long", ""), longValue.substr(0, kPlayerIniValueMax));
     EXPECT_EQ(ReadIniText(file, "A", "long", "", kToolIniValueMax), longValue.substr(0, kToolIniValueMax));
-    EXPECT_EQ(ReadIniText(file, "A", "long", "", kSetupPanelIniValueMax), longValue.substr(0, kSetupPanelIniValueMax));
     EXPECT_EQ(ReadIniText(file, "A", "short", "", 6), "abcdef");
     EXPECT_EQ(ReadIniText(file, "A", "short", "", 3), "abc"); // trimmed before it is cut
     EXPECT_EQ(ReadIniText(file, "A", "missing", "defaultvalue", 7), "default");
@@ -229,6 +228,8 @@ TEST(IniFileWrite, FailureThrowsAndLeavesOldFileIntact)
     } cases[] = {
         {"read-only folder", fs::perms(0555), fs::perms(0644), true, RLIM_INFINITY},
         {"unreadable file", fs::perms(0777), fs::perms(0000), true, RLIM_INFINITY},
+        {"read-only file, even for root", fs::perms(0777), fs::perms(0444), false, RLIM_INFINITY},
+        {"another user's file in a shared folder", fs::perms(0777), fs::perms(0644), true, RLIM_INFINITY},
         {"file size limit hit while writing", fs::perms(0700), fs::perms(0644), false, 8},
     };
     const std::string original = "; keep\r\n[A]\nk=old\n";

@@ -286,8 +286,14 @@ void Rewrite(const std::string& file, const std::function<bool(std::string&)>& e
     } else if (err != 0) {
         throw IniError(Describe(path, "cannot read", err));
     }
-    if (edit(text))
-        ReplaceFile(path, text, mode);
+    if (!edit(text))
+        return;
+    // The rename would replace a file the user may not write, as the Windows profile call never
+    // does: one marked read-only (no write permission for anyone, which holds for root too) or
+    // another user's.
+    if (err == 0 && ((mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+        throw IniError(Describe(path, "cannot write", EACCES));
+    ReplaceFile(path, text, mode);
 }
 
 void AppendSection(std::string& text, std::string_view section, const std::string& body)

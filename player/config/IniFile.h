@@ -9,10 +9,10 @@
 
 namespace lodgeview {
 
-// Longest value each program reads; longer values are cut.
+// Longest value each program reads; longer values are cut. Values a program writes back are read
+// whole (std::string::npos): the settings editor's and the deployment step's [PLAYER] OPTIONS.
 constexpr std::size_t kPlayerIniValueMax = 2047; // RVMC, RVSC
 constexpr std::size_t kToolIniValueMax = 259; // OvlSync, RVDM, OverlayKit
-constexpr std::size_t kSetupPanelIniValueMax = 254; // SetupPanel
 
 // A profile file could not be read for rewriting or could not be replaced. The message names the
 // file and the cause; the file on disk is unchanged.
@@ -32,7 +32,9 @@ std::string ReadIniText(const std::string& file, const std::string& section, con
 // CR LF. Creates the file (not its folder) when missing. The file is replaced atomically with its
 // permission bits kept, and a symbolic link is written through, not replaced.
 // Throws std::invalid_argument for a section or key that is blank or holds CR, LF, "]" (section),
-// "=" or a leading "[" (key), and for a value holding CR or LF; throws IniError when it cannot write.
+// "=" or a leading "[" (key), and for a value holding CR or LF; throws IniError when it cannot write,
+// which includes a file without any write permission bit (read-only, even for root) and one the user
+// may not write.
 void WriteIniText(
     const std::string& file, const std::string& section, const std::string& key, const std::string& value);
 

@@ -2,10 +2,12 @@
 // buttons, the cartoon button, the title pictures, the search buttons and the server finder's
 // searching animation; and the payment dialog's pictures into <folder>/Image_data/ppv. The
 // project draws them itself so that no outside artwork is needed; run at build time into
-// build/bin.
+// build/bin. With --setuppanel it draws the settings editor's pictures into a folder of their
+// own instead, for its resources.
 #include <QColor>
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -296,16 +298,113 @@ void SearchAnimation()
     Save(strip, "search_anim.png");
 }
 
+// A strip of three frames (normal, pointer over, pressed) side by side, each drawn by `face`.
+QImage Strip(int frameWidth, int height, const std::function<void(QPainter&, const QRect&, int frame)>& face)
+{
+    QImage strip = Canvas(frameWidth * 3, height, kPanel);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int f = 0; f < 3; ++f)
+        face(painter, QRect(f * frameWidth, 0, frameWidth, height), f);
+    return strip;
+}
+
+// The settings editor: its background (239 x 290: the title band and a frame per INI section
+// around the rows, which the dialog places at y 47, 92, 138, 161, 201 and 249, 21 pixels high,
+// from x 11 to 226), the strips of its label, value, save and close buttons, and its icon.
+void SetupPanelPictures(const QString& folder)
+{
+    const QColor body(38, 42, 50), band(26, 44, 72), line(112, 124, 142);
+    QImage background = Canvas(239, 290, body);
+    QPainter p(&background);
+    p.fillRect(QRect(0, 0, 239, 30), band);
+    p.fillRect(QRect(0, 29, 239, 2), kAccent);
+    p.setFont(Font(13));
+    p.setPen(Qt::white);
+    p.drawText(QRect(10, 0, 140, 29), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("설정 화면"));
+    const struct {
+        const char* name;
+        int top, bottom;
+    } sections[] = {{"HTTP", 38, 72}, {"PLAYER", 83, 117}, {"SERVER", 129, 186}, {"SEARCH", 192, 226}, {"VIDEO", 240, 274}};
+    p.setFont(Font(9));
+    for (const auto& section : sections) {
+        p.setPen(line);
+        p.drawRect(QRect(5, section.top, 228, section.bottom - section.top));
+        const QRect title(12, section.top - 5, QFontMetrics(p.font()).horizontalAdvance(section.name) + 6, 11);
+        p.fillRect(title, body);
+        p.setPen(QColor(196, 204, 216));
+        p.drawText(title, Qt::AlignCenter, section.name);
+    }
+    p.setPen(line);
+    p.drawRect(QRect(0, 0, 238, 289));
+    p.end();
+    Save(background, "background.png", folder);
+
+    const QColor faces[3] = {QColor(58, 92, 133), QColor(84, 120, 163), kAccent};
+    Save(Strip(68, 21, [&](QPainter& q, const QRect& r, int f) { q.fillRect(r.adjusted(1, 1, -1, -1), faces[f]); }),
+        "label.png", folder);
+    const QColor fields[3] = {QColor(250, 250, 250), QColor(255, 248, 222), QColor(226, 229, 236)};
+    Save(Strip(147, 21, [&](QPainter& q, const QRect& r, int f) {
+        q.fillRect(r.adjusted(1, 1, -1, -1), f == 1 ? kAccent : line);
+        q.fillRect(r.adjusted(2, 2, -2, -2), fields[f]);
+    }), "value.png", folder);
+    // A diskette.
+    Save(Strip(20, 20, [&](QPainter& q, const QRect& r, int f) {
+        q.setPen(Qt::NoPen);
+        q.setBrush(faces[f]);
+        q.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 3, 3);
+        const QColor ink = f == 2 ? QColor(Qt::black) : kLight;
+        const int x = r.left();
+        q.setBrush(ink);
+        q.drawPolygon(QPolygon({QPoint(x + 4, 4), QPoint(x + 14, 4), QPoint(x + 16, 6), QPoint(x + 16, 16), QPoint(x + 4, 16)}));
+        q.fillRect(QRect(x + 7, 4, 6, 4), faces[f]); // the shutter
+        q.fillRect(QRect(x + 11, 5, 1, 2), ink);
+        q.fillRect(QRect(x + 6, 10, 8, 5), faces[f]); // the label
+        q.fillRect(QRect(x + 7, 12, 6, 1), ink);
+    }), "save.png", folder);
+    Save(Strip(41, 15, [&](QPainter& q, const QRect& r, int f) {
+        q.setPen(Qt::NoPen);
+        q.setBrush(faces[f]);
+        q.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
+        q.setFont(Font(10));
+        q.setPen(f == 2 ? QColor(Qt::black) : kLight);
+        q.drawText(r, Qt::AlignCenter, QString::fromUtf8("닫기"));
+    }), "close.png", folder);
+
+    // Three sliders.
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    p.begin(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(band);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    const int sliders[3][2] = {{9, 20}, {16, 11}, {23, 17}}; // height, knob
+    for (const auto& slider : sliders) {
+        p.fillRect(QRect(7, slider[0] - 1, 18, 2), kLight);
+        p.setBrush(kAccent);
+        p.drawEllipse(QPointF(slider[1], slider[0]), 3, 3);
+    }
+    p.end();
+    Save(icon, "icon.png", folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: imagegen <installation folder>\n");
+    const bool setupPanel = argc == 3 && QString(argv[1]) == "--setuppanel";
+    if (argc != 2 && !setupPanel) {
+        std::fprintf(stderr, "usage: imagegen <installation folder> | imagegen --setuppanel <folder>\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (setupPanel) {
+        QDir().mkpath(argv[2]);
+        SetupPanelPictures(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     g_folder = QString::fromLocal8Bit(argv[1]) + "/Images";
     QDir().mkpath(g_folder);
 
