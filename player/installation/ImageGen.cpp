@@ -1,7 +1,8 @@
 // Draws the installation's pictures into <folder>/Images: menu strips, media and mini-window
 // buttons, the cartoon button, the title pictures and the search buttons; and the payment
 // dialog's pictures into <folder>/Image_data/ppv. The project draws them itself so that no
-// outside artwork is needed; run at build time into build/bin.
+// outside artwork is needed; run at build time into build/bin. With --ovlsync it draws only the
+// sync window's background and icon into a folder, from which OvlSync's resources take them.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -241,16 +242,60 @@ void PaymentPictures(const QString& folder)
     Save(strip, "pop_close.jpg", folder, 100);
 }
 
+// The sync window's background (464 x 195, 24 bits per pixel): the title above, a panel
+// behind the counts and bars, whose places the window takes from its dialog units; and its icon.
+void OvlSyncPictures(const QString& folder)
+{
+    QImage background(464, 195, QImage::Format_RGB888);
+    QPainter p(&background);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, 195);
+    gradient.setColorAt(0, QColor(26, 44, 72));
+    gradient.setColorAt(1, QColor(10, 16, 28));
+    p.fillRect(background.rect(), gradient);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 22));
+    p.drawRoundedRect(QRectF(8, 70, 448, 116), 8, 8);
+    p.fillRect(QRect(20, 52, 64, 3), kAccent);
+    p.setPen(Qt::white);
+    p.setFont(Font(24));
+    p.drawText(QRect(20, 12, 200, 36), Qt::AlignLeft | Qt::AlignVCenter, "Lodgeview");
+    p.setPen(QColor(190, 200, 214));
+    p.setFont(Font(13, false));
+    p.drawText(QRect(200, 12, 248, 36), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8("광고와 로고를 받고 있습니다"));
+    p.end();
+    Save(background, "background.bmp", folder);
+
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    p.begin(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(26, 44, 72));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    p.setBrush(kAccent);
+    p.drawPolygon(QPolygonF({QPointF(16, 25), QPointF(8, 14), QPointF(13, 14), QPointF(13, 6), QPointF(19, 6),
+                             QPointF(19, 14), QPointF(24, 14)}));
+    p.end();
+    Save(icon, "icon.png", folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: imagegen <installation folder>\n");
+    const bool ovlsync = argc == 3 && QString(argv[1]) == "--ovlsync";
+    if (argc != 2 && !ovlsync) {
+        std::fprintf(stderr, "usage: imagegen <installation folder> | imagegen --ovlsync <folder>\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (ovlsync) {
+        QDir().mkpath(argv[2]);
+        OvlSyncPictures(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     g_folder = QString::fromLocal8Bit(argv[1]) + "/Images";
     QDir().mkpath(g_folder);
 
