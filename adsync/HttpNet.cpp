@@ -26,6 +26,9 @@ namespace {
 constexpr std::size_t kPageBuffer = 1024000;
 // Progress is reported at least every this many bytes.
 constexpr long long kChunk = 1024;
+// Bytes libcurl hands over at a time, each written with one call: files are written in large
+// pieces while progress is still reported every kilobyte.
+constexpr long kReceiveBuffer = 64 * 1024;
 constexpr int kAuthResends = 3;
 constexpr long kMaxRedirects = 5;
 constexpr char kPartialSuffix[] = ".part";
@@ -368,6 +371,7 @@ bool CMVK_HTTPNet::DownloadFile(const std::string& url, const std::string& local
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &download);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Download::BodyCallback);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &download);
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer);
         const CURLcode result = curl_easy_perform(h);
         const long status = request.Status();
         if (download.Finish(result == CURLE_OK && download.failure == Download::Failure::None, localPath))

@@ -11,9 +11,25 @@
 namespace lodgeview {
 namespace {
 
-// A synchronous hand-over: the user-interface thread marks it handled; the worker waits for
-// that, or for its stop flag.
-class Handshake {
+// A file's progress reaches the window and the debug output at its start and end and at most
+// this often in between: every kilobyte of a fast download would cost more than the download.
+constexpr auto kFileReportInterval = std::chrono::milliseconds(25);
+
+// Addresses go out in the wire code page, as the server wrote them.
+std::string WireText(const std::string& utf8)
+{
+    try {
+        return Utf8ToCp949(utf8);
+    } catch (const CodePageError&) {
+        return utf8;
+    }
+}
+
+} // namespace
+
+// A progress message's hand-over: the user-interface thread marks it handled; the worker waits
+// for that, or for its stop flag.
+class SyncJob::Handshake {
 public:
     void Done()
     {
@@ -35,18 +51,6 @@ private:
     std::condition_variable handled_;
     bool done_ = false;
 };
-
-// Addresses go out in the wire code page, as the server wrote them.
-std::string WireText(const std::string& utf8)
-{
-    try {
-        return Utf8ToCp949(utf8);
-    } catch (const CodePageError&) {
-        return utf8;
-    }
-}
-
-} // namespace
 
 // The context of one file's progress callback.
 struct SyncJob::Download {
@@ -85,7 +89,8 @@ void SyncJob::Run(Worker& worker, const AdListData& data, const std::atomic<bool
         const auto found = data.categories.find(category);
         total += found == data.categories.end() ? 0 : int(found->second.size());
     }
-    Send(worker, 0, total, stopping);
+    std::shared_ptr<Handshake> unhandled;
+    Send(worker, 0, total, stopping, unhandled);
 
     int index = 0, good = 0;
     for (const std::string& category : data.categoryOrder) {
@@ -98,9 +103,10 @@ void SyncJob::Run(Worker& worker, const AdListData& data, const std::atomic<bool
             ++index;
             if (Fetch(worker, item, staging, stopping))
                 ++good;
-            Send(worker, 1, index, stopping);
+            Send(worker, 1, index, stopping, unhandled);
         }
     }
+    unhandled->Wait(stopping);
     if (stopping)
         return;
     const bool live = good > 0 && SwapAdFolders(folder_ + "/adv", staging);
@@ -125,8 +131,11 @@ bool SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::string& stag
     return false;
 }
 
-void SyncJob::Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping)
+void SyncJob::Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping,
+                   std::shared_ptr<Handshake>& unhandled)
 {
+    if (unhandled)
+        unhandled->Wait(stopping);
     const auto handshake = std::make_shared<Handshake>();
     worker.PostResult([this, kind, value, handshake] {
         struct Handled {
@@ -135,11 +144,12 @@ void SyncJob::Send(Worker& worker, int kind, int value, const std::atomic<bool>&
         } handled{*handshake};
         emit SyncProgress(kind, value);
     });
-    handshake->Wait(stopping);
+    unhandled = handshake;
 }
 
 void SyncJob::ReportFile(Worker& worker, const DownloadProgress& progress, const std::string& name)
 {
+    const auto now = std::chrono::steady_clock::now();
     bool post;
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
@@ -147,9 +157,16 @@ void SyncJob::ReportFile(Worker& worker, const DownloadProgress& progress, const
             file_ = {name, progress.value, 0};
         else
             file_.written = progress.value;
+        if (progress.kind != 0 && progress.value < file_.size && now - fileReported_ < kFileReportInterval)
+            return;
+        fileReported_ = now;
         post = !filePending_;
         filePending_ = true;
     }
+    if (progress.kind == 0)
+        DebugTrace("%s =>range: 0~%d\n", name.c_str(), progress.value);
+    else
+        DebugTrace("%s => pos: %d\n", name.c_str(), progress.value);
     if (!post)
         return;
     worker.PostResult([this] {
@@ -168,10 +185,6 @@ void SyncJob::OnDownloadProgress(void* context, std::int32_t, const DownloadProg
     if (!context || !progress)
         return;
     const auto* download = static_cast<const Download*>(context);
-    if (progress->kind == 0)
-        DebugTrace("%s =>range: 0~%d\n", download->name.c_str(), progress->value);
-    else
-        DebugTrace("%s => pos: %d\n", download->name.c_str(), progress->value);
     download->job->ReportFile(*download->worker, *progress, download->name);
 }
 
