@@ -58,6 +58,24 @@ std::optional<std::string> SplitServerURL(const std::string& url)
     return std::nullopt;
 }
 
+// The connections the thread's earlier requests kept alive, as the Windows Internet layer keeps
+// them across its handles: the next file from the same server needs no new connection. One
+// cache per thread, which needs no lock and goes with the thread.
+CURLSH* ConnectionCache()
+{
+    struct Cache {
+        CURLSH* share = curl_share_init();
+        Cache()
+        {
+            if (share)
+                curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        }
+        ~Cache() { curl_share_cleanup(share); }
+    };
+    thread_local Cache cache;
+    return cache.share;
+}
+
 int CheckAbort(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return abort && static_cast<const std::atomic<bool>*>(abort)->load() ? 1 : 0;
@@ -84,6 +102,7 @@ struct Request {
         }
         CURL* h = easy.get();
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_SHARE, ConnectionCache());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);

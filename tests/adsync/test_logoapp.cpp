@@ -45,6 +45,14 @@ TEST(SyncWindow, PlacesShowsCountsAndFileProgress)
     EXPECT_EQ(dialog.size(), QSize(464, 195));
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(dialog.findChild<QPushButton*>("IDC_TEST_DOWNLOAD")->isVisible());
+
+    // Dragged by any point, a bar included.
+    const QPoint start = dialog.pos();
+    QWidget* bar = dialog.findChild<QProgressBar*>("IDC_FILE_PROGRESS");
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseMove(bar, QPoint(60, 35));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(60, 35));
+    EXPECT_EQ(dialog.pos(), start + QPoint(50, 30));
 }
 
 TEST(SystemSeams, StartingAProgramGivesItsErrorNumber)

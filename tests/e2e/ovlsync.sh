@@ -31,12 +31,12 @@ wait_for_end() {
 ver() { sed -n 's/^VER=\(.*\)\r$/\1/p' "$INST/NGTV.INI"; }
 
 # A new list, each file slowed down so that the window stays up for a moment.
-vod_control "fault?name=slow&rate=4000&match=/ZUVU_SCS/adv/" > /dev/null
+vod_control "fault?name=slow&rate=2000&match=/ZUVU_SCS/adv/" > /dev/null
 "$INST/OvlSync" A "B C" >> "$WORK/ovlsync.log" 2>&1 &
 pid=$!
 for _ in $(seq 50); do [ -n "$(ovlsync_window)" ] && break; sleep 0.1; done
 [ -n "$(ovlsync_window)" ] || fail "no sync window"
-[ -z "${SCREENSHOT:-}" ] || { sleep 1; import -window "$(ovlsync_window)" "$SCREENSHOT"; }
+[ -z "${SCREENSHOT:-}" ] || { sleep 0.6; import -window "$(ovlsync_window)" "$SCREENSHOT"; }
 wait_for_end $pid 30
 expect_started "new list"
 [ -n "$(ver)" ] || fail "no [LOGO_VER] VER"
