@@ -1,40 +1,25 @@
 // The ad folders on disk and the logo sections of NGTV.INI.
-#include "TempFolder.h"
+#include "AdSyncFixture.h"
 
 #include "adsync/LocalSync.h"
 #include "player/config/IniFile.h"
 
 #include <gmock/gmock.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace lodgeview::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every file below folder as "relative path=content", sorted.
+// Every file below folder as "relative path=content".
 std::vector<std::string> Tree(const fs::path& folder)
 {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path());
-            std::string content;
-            std::getline(in, content);
-            files.push_back(entry.path().lexically_relative(folder).string() + "=" + content);
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    std::vector<std::string> tree;
+    for (const std::string& file : Files(folder))
+        tree.push_back(file + "=" + ReadFile(folder / file));
+    return tree;
 }
 
 TEST(LogoRelativePath, OnlyPathsThatStayBelowTheLogoFolder)
@@ -67,11 +52,11 @@ protected:
 
 TEST_F(FoldersTest, TheStagedSetBecomesLiveAndTheOldOneGoes)
 {
-    Write(Path("adv_tmp/logo/a.jpg"), "first");
+    WriteFile(Path("adv_tmp/logo/a.jpg"), "first");
     ASSERT_TRUE(SwapAdFolders(Adv(), Tmp()));
     EXPECT_THAT(Tree(Path("adv")), ::testing::ElementsAre("logo/a.jpg=first"));
 
-    Write(Path("adv_tmp/logo/b.jpg"), "second");
+    WriteFile(Path("adv_tmp/logo/b.jpg"), "second");
     ASSERT_TRUE(SwapAdFolders(Adv(), Tmp()));
     EXPECT_THAT(Tree(Path("adv")), ::testing::ElementsAre("logo/b.jpg=second"));
     EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("adv"));
@@ -80,13 +65,13 @@ TEST_F(FoldersTest, TheStagedSetBecomesLiveAndTheOldOneGoes)
 TEST_F(FoldersTest, ALeftoverOfAnEarlierRunNeitherBlocksTheSwapNorCostsTheLiveSet)
 {
     // A run that ended between its two renames left the live set as adv_d and no adv.
-    Write(Path("adv_d/logo/old.jpg"), "old");
+    WriteFile(Path("adv_d/logo/old.jpg"), "old");
     ASSERT_FALSE(SwapAdFolders(Adv(), Tmp()));
     EXPECT_THAT(Tree(Path("adv")), ::testing::ElementsAre("logo/old.jpg=old"));
     EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("adv"));
 
-    Write(Path("adv_d/logo/older.jpg"), "older");
-    Write(Path("adv_tmp/logo/new.jpg"), "new");
+    WriteFile(Path("adv_d/logo/older.jpg"), "older");
+    WriteFile(Path("adv_tmp/logo/new.jpg"), "new");
     ASSERT_TRUE(SwapAdFolders(Adv(), Tmp()));
     EXPECT_THAT(Tree(Path("adv")), ::testing::ElementsAre("logo/new.jpg=new"));
     EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("adv"));
@@ -94,7 +79,7 @@ TEST_F(FoldersTest, ALeftoverOfAnEarlierRunNeitherBlocksTheSwapNorCostsTheLiveSe
 
 TEST_F(FoldersTest, WhenTheStagedSetCannotMoveInTheOldSetIsPutBack)
 {
-    Write(Path("adv/logo/live.jpg"), "live");
+    WriteFile(Path("adv/logo/live.jpg"), "live");
     // No staged folder: the rename into place fails after the live set has been moved aside.
     EXPECT_FALSE(SwapAdFolders(Adv(), Tmp()));
     EXPECT_THAT(Tree(Path("adv")), ::testing::ElementsAre("logo/live.jpg=live"));
@@ -103,9 +88,9 @@ TEST_F(FoldersTest, WhenTheStagedSetCannotMoveInTheOldSetIsPutBack)
 
 TEST_F(FoldersTest, DeleteFolderTreeEmptiesTheFolderAndNeverFollowsALink)
 {
-    Write(Path("outside/keep.jpg"), "keep");
-    Write(Path("tree/a/b/c.jpg"), "c");
-    Write(Path("tree/d.jpg"), "d");
+    WriteFile(Path("outside/keep.jpg"), "keep");
+    WriteFile(Path("tree/a/b/c.jpg"), "c");
+    WriteFile(Path("tree/d.jpg"), "d");
     fs::create_directory_symlink(Path("outside"), Path("tree/a/link"));
     DeleteFolderTree(Path("tree").string());
     EXPECT_TRUE(fs::is_empty(Path("tree")));
@@ -114,7 +99,7 @@ TEST_F(FoldersTest, DeleteFolderTreeEmptiesTheFolderAndNeverFollowsALink)
 
 TEST_F(FoldersTest, FileMatchesSize)
 {
-    Write(Path("a.jpg"), "12345");
+    WriteFile(Path("a.jpg"), "12345");
     fs::create_directory(Path("dir"));
     EXPECT_TRUE(FileMatchesSize(Path("a.jpg").string(), "5"));
     EXPECT_TRUE(FileMatchesSize(Path("a.jpg").string(), " 5 bytes"));
@@ -142,12 +127,12 @@ protected:
 
 TEST_F(LogoSectionsTest, EachCategorysPresentFilesInNumericOrderThenTheVersion)
 {
-    Write(Path("adv/logo/b.jpg"), "bb");
-    Write(Path("adv/logo/a.jpg"), "aaa");
-    Write(Path("adv/logo/promo/p.jpg"), "p");
-    Write(Path("adv/logo/c.jpg"), "c");
-    Write(Path("adv/logo/wrong.jpg"), "size");
-    Write(Path("secret.txt"), "s");
+    WriteFile(Path("adv/logo/b.jpg"), "bb");
+    WriteFile(Path("adv/logo/a.jpg"), "aaa");
+    WriteFile(Path("adv/logo/promo/p.jpg"), "p");
+    WriteFile(Path("adv/logo/c.jpg"), "c");
+    WriteFile(Path("adv/logo/wrong.jpg"), "size");
+    WriteFile(Path("secret.txt"), "s");
     AdListData data;
     data.resultFields["VER"] = "V9";
     data.categoryOrder = {"MAIN", "EVENT", "EMPTY", "bad]name", "LAST"};
@@ -170,7 +155,7 @@ TEST_F(LogoSectionsTest, EachCategorysPresentFilesInNumericOrderThenTheVersion)
 
 TEST_F(LogoSectionsTest, NoVersionWhenTheLastCategoryListsNothing)
 {
-    Write(Path("adv/logo/a.jpg"), "a");
+    WriteFile(Path("adv/logo/a.jpg"), "a");
     AdListData data;
     data.resultFields["VER"] = "V9";
     data.categoryOrder = {"MAIN", "LAST"};

@@ -18,19 +18,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using Progress = std::pair<int, int>;
 
-// Every file below folder, relative, sorted; hidden ones included.
-std::vector<std::string> Files(const fs::path& folder)
-{
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file())
-            files.push_back(it->path().lexically_relative(folder).string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class SyncJobTest : public AdSyncTest {
 protected:
     SyncJobTest() : job_(Folder(), TestLimits())
