@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -22,12 +23,15 @@ namespace lodgeview {
 class ResultMailbox final : public QObject {
     Q_OBJECT
 public:
+    ~ResultMailbox() override { *alive_ = false; }
     void Put(std::function<void()> result);
+    // A result may destroy the worker, and this mailbox with it; the rest are then dropped.
     Q_INVOKABLE void Drain();
 
 private:
     std::mutex mutex_;
     std::deque<std::function<void()>> results_;
+    const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class Worker {

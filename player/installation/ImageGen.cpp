@@ -246,15 +246,20 @@ void PaymentPictures(const QString& folder)
 // behind the counts and bars, whose places the window takes from its dialog units; and its icon.
 void OvlSyncPictures(const QString& folder)
 {
-    QImage background(464, 195, QImage::Format_RGB888);
+    QImage background = Canvas(464, 195, Qt::black); // saved as BMP with 24 bits per pixel
     QPainter p(&background);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(0, 0, 0, 195);
     gradient.setColorAt(0, QColor(26, 44, 72));
     gradient.setColorAt(1, QColor(10, 16, 28));
     p.fillRect(background.rect(), gradient);
+    // Opaque: with a translucent brush here, imagegen of the thread-sanitizer build reports a
+    // race in Qt's pooled drawing threads when it ends, and that build fails.
+    QLinearGradient panel(0, 70, 0, 186);
+    panel.setColorAt(0, QColor(42, 60, 88));
+    panel.setColorAt(1, QColor(30, 38, 52));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 22));
+    p.setBrush(panel);
     p.drawRoundedRect(QRectF(8, 70, 448, 116), 8, 8);
     p.fillRect(QRect(20, 52, 64, 3), kAccent);
     p.setPen(Qt::white);
