@@ -89,6 +89,9 @@ CLogoDlg::CLogoDlg(QWidget* parent)
     testDownload_->setAutoDefault(false);
     testDownload_->hide();
     connect(testDownload_, &QPushButton::clicked, this, &CLogoDlg::TestCommand);
+    showTimer_.setSingleShot(true);
+    showTimer_.setInterval(25);
+    connect(&showTimer_, &QTimer::timeout, this, &CLogoDlg::ShowProgress);
 }
 
 void CLogoDlg::ShowCentred()
@@ -105,21 +108,34 @@ void CLogoDlg::ShowCentred()
 
 void CLogoDlg::OnSyncProgress(int kind, int value)
 {
-    if (kind == 0) {
+    if (kind == 0)
         total_ = value;
-        // A range of 0 … 0 would turn the bar into a busy indicator.
-        totalProgress_->setRange(0, std::max(value, 1));
-    } else if (kind == 1) {
-        totalCount_->setText(QString::asprintf("[%2d/%2d]", value, total_));
-        totalProgress_->setValue(value);
-    }
+    else if (kind == 1)
+        finished_ = value;
+    if (!showTimer_.isActive())
+        showTimer_.start();
 }
 
 void CLogoDlg::OnFileProgress(const QString& name, int size, int written)
 {
-    fileName_->setText(name);
-    fileProgress_->setRange(0, std::max(size, 1));
-    fileProgress_->setValue(std::min(written, fileProgress_->maximum()));
+    file_ = FileState{name, size, written};
+    if (!showTimer_.isActive())
+        showTimer_.start();
+}
+
+void CLogoDlg::ShowProgress()
+{
+    // A range of 0 … 0 would turn a bar into a busy indicator.
+    totalProgress_->setRange(0, std::max(total_, 1));
+    if (finished_) {
+        totalCount_->setText(QString::asprintf("[%2d/%2d]", *finished_, total_));
+        totalProgress_->setValue(*finished_);
+    }
+    if (file_) {
+        fileName_->setText(file_->name);
+        fileProgress_->setRange(0, std::max(file_->size, 1));
+        fileProgress_->setValue(std::min(file_->written, fileProgress_->maximum()));
+    }
 }
 
 void CLogoDlg::paintEvent(QPaintEvent* event)

@@ -5,6 +5,9 @@
 // holds the about box. A hidden button "다운" raises TestCommand when clicked from code.
 #include <QDialog>
 #include <QPixmap>
+#include <QTimer>
+
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -26,7 +29,9 @@ public:
     void ShowCentred();
 
     // kind 0: the overall bar's range is 0 … value; kind 1: file number value has finished:
-    // "[%2d/%2d]" with value and the range's end, and the bar at value.
+    // "[%2d/%2d]" with value and the range's end, and the bar at value. The widgets show the
+    // latest state within 25 ms: a sync of small files reports hundreds of times a second, and
+    // painting every report costs more than fetching a small file.
     void OnSyncProgress(int kind, int value);
     void OnFileProgress(const QString& name, int size, int written);
 
@@ -42,6 +47,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct FileState {
+        QString name;
+        int size = 0;
+        int written = 0;
+    };
+    void ShowProgress();
+
     QPixmap background_;
     QLabel* totalCount_;
     QProgressBar* totalProgress_;
@@ -49,6 +61,9 @@ private:
     QProgressBar* fileProgress_;
     QPushButton* testDownload_;
     int total_ = 0;
+    std::optional<int> finished_;
+    std::optional<FileState> file_;
+    QTimer showTimer_;
     bool dragging_ = false;
     QPoint dragOffset_;
 };

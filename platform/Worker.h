@@ -2,9 +2,10 @@
 // One background thread that runs jobs in the order they were posted. A job gets the worker's
 // stop flag, to hand to what may block (HttpGet aborts its transfer when the flag is set), and
 // hands its result back with PostResult: the result runs later on the thread that made the
-// worker (the user-interface thread). Nothing ever waits for that thread, so the destructor,
-// which sets the flag and joins, cannot deadlock with it. Jobs get copies of the values they
-// need, never objects the user-interface thread goes on changing.
+// worker (the user-interface thread). A job that waits for that thread also watches the stop
+// flag, so the destructor, which sets the flag and joins, cannot deadlock with it; a result may
+// itself destroy the worker. Jobs get copies of the values they need, never objects the
+// user-interface thread goes on changing.
 #include <QObject>
 
 #include <atomic>

@@ -26,17 +26,20 @@ TEST(SyncWindow, PlacesShowsCountsAndFileProgress)
     EXPECT_EQ(CentredPlace(QSize(1279, 771), QSize(465, 195)), QPoint(407, 288));
 
     CLogoDlg dialog;
+    const auto* count = dialog.findChild<QLabel*>("IDC_TOTAL_COUNT");
     dialog.OnSyncProgress(0, 12);
     dialog.OnSyncProgress(1, 3);
-    EXPECT_EQ(dialog.findChild<QLabel*>("IDC_TOTAL_COUNT")->text(), "[ 3/12]");
+    ASSERT_TRUE(SpinUntil([&] { return count->text() == "[ 3/12]"; }));
+    dialog.OnSyncProgress(1, 11);
     dialog.OnSyncProgress(1, 12);
-    EXPECT_EQ(dialog.findChild<QLabel*>("IDC_TOTAL_COUNT")->text(), "[12/12]");
+    ASSERT_TRUE(SpinUntil([&] { return count->text() == "[12/12]"; }));
     const auto* total = dialog.findChild<QProgressBar*>("IDC_TOTAL_PROGRESS");
     EXPECT_EQ(total->maximum(), 12);
     EXPECT_EQ(total->value(), 12);
 
     dialog.OnFileProgress(QStringLiteral("첫 화면.png"), 3000, 1024);
-    EXPECT_EQ(dialog.findChild<QLabel*>("IDC_FILE_NAME")->text(), QStringLiteral("첫 화면.png"));
+    const auto* name = dialog.findChild<QLabel*>("IDC_FILE_NAME");
+    ASSERT_TRUE(SpinUntil([&] { return name->text() == QStringLiteral("첫 화면.png"); }));
     const auto* file = dialog.findChild<QProgressBar*>("IDC_FILE_PROGRESS");
     EXPECT_EQ(file->maximum(), 3000);
     EXPECT_EQ(file->value(), 1024);
@@ -123,7 +126,8 @@ TEST_F(LogoAppTest, ANewListShowsTheWindowSyncsWritesTheSectionsAndStartsThePlay
     EXPECT_THAT(events_, IsEmpty());
     ASSERT_TRUE(SpinUntil([this] { return ended_ == 1; }));
     EXPECT_THAT(events_, ElementsAre(Started()));
-    EXPECT_EQ(app->Dialog().findChild<QLabel*>("IDC_TOTAL_COUNT")->text(), "[ 2/ 2]");
+    const auto* count = app->Dialog().findChild<QLabel*>("IDC_TOTAL_COUNT");
+    EXPECT_TRUE(SpinUntil([&] { return count->text() == "[ 2/ 2]"; }));
     EXPECT_FALSE(app->Dialog().isVisible());
     EXPECT_EQ(Ver(), Field(ServerList().resultFields, "VER"));
     EXPECT_EQ(ReadIniText(Ini(), "MAIN", "LOGO", "").rfind(Live("logo/1.png").string() + ", 1, 0; ", 0), 0u);
