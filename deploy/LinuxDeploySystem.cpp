@@ -115,14 +115,14 @@ bool LinuxDeploySystem::DeleteFile(const std::string& path) { return ::unlink(pa
 
 bool LinuxDeploySystem::Start(const std::string& program, const std::vector<std::string>& args)
 {
-    return StartDetached(program, args);
+    return StartDetached(program, args) == 0;
 }
 
 bool LinuxDeploySystem::StartElevated(const std::string& program, const std::vector<std::string>& args)
 {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
-    return StartDetached("pkexec", words);
+    return StartDetached("pkexec", words) == 0;
 }
 
 bool LinuxDeploySystem::IsNt6OrLater() { return false; }

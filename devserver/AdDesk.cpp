@@ -83,9 +83,9 @@ std::string MimeType(const std::string& path)
 
 } // namespace
 
-AdListing AdDesk::Scan() const
+std::vector<AdFile> AdDesk::Files() const
 {
-    AdListing listing;
+    std::vector<AdFile> listed;
     std::error_code ec;
     std::vector<fs::path> categories;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -94,7 +94,6 @@ AdListing AdDesk::Scan() const
     }
     std::sort(categories.begin(), categories.end());
 
-    std::uint32_t hash = 2166136261u;
     for (const fs::path& category : categories) {
         std::vector<AdFile> files;
         for (fs::recursive_directory_iterator it(category, ec), end; !ec && it != end; it.increment(ec)) {
@@ -122,11 +121,20 @@ AdListing AdDesk::Scan() const
             files.push_back(std::move(file));
         }
         std::sort(files.begin(), files.end(), [](const AdFile& a, const AdFile& b) { return a.localPath < b.localPath; });
-        for (AdFile& file : files) {
-            Digest(hash, file.servedPath);
-            Digest(hash, ReadAll(file.diskPath));
-            listing.files.push_back(std::move(file));
-        }
+        for (AdFile& file : files)
+            listed.push_back(std::move(file));
+    }
+    return listed;
+}
+
+AdListing AdDesk::Scan() const
+{
+    AdListing listing;
+    listing.files = Files();
+    std::uint32_t hash = 2166136261u;
+    for (const AdFile& file : listing.files) {
+        Digest(hash, file.servedPath);
+        Digest(hash, ReadAll(file.diskPath));
     }
     char version[9];
     std::snprintf(version, sizeof version, "%08X", unsigned(hash));
@@ -172,7 +180,7 @@ Reply AdDesk::AdList(const Query& query, const std::string& baseUrl) const
 
 Reply AdDesk::File(const std::string& path) const
 {
-    for (const AdFile& file : Scan().files) {
+    for (const AdFile& file : Files()) {
         if (file.servedPath == path)
             return BytesReply(std::make_shared<const std::string>(ReadAll(file.diskPath)), 0, MimeType(path));
     }

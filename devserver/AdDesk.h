@@ -38,6 +38,8 @@ public:
 
     // An absent folder gives an empty listing.
     AdListing Scan() const;
+    // The listing's files without the version, which reads every file.
+    std::vector<AdFile> Files() const;
     // The list for CMD=IF-ADV-01 (CODE "0000"); any other CMD gets CODE E100 and no list.
     Reply AdList(const Query& query, const std::string& baseUrl) const;
     // A listed file by its request path; 404 for anything else.

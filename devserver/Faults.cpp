@@ -31,6 +31,7 @@ const std::vector<KindInfo>& Kinds()
         {FaultKind::NoSuccess, "no-success", {"code", "match", "count"}},
         {FaultKind::NoLength, "no-length", {"match", "count"}},
         {FaultKind::CutShort, "cut-short", {"match", "count"}},
+        {FaultKind::Slow, "slow", {"rate", "match", "count"}},
     };
     return kinds;
 }
@@ -77,6 +78,8 @@ Fault MakeFault(const std::string& name, const std::map<std::string, std::string
             fault.duration = std::chrono::milliseconds(WholeSetting(key, value, 0, 600000));
         else if (key == "status")
             fault.status = WholeSetting(key, value, 400, 599);
+        else if (key == "rate")
+            fault.rate = WholeSetting(key, value, 1, 1000000000);
         else if (key == "code")
             fault.code = value;
         else if (key == "match")
@@ -101,6 +104,7 @@ std::string FaultJson(const Fault& fault)
     case FaultKind::Delay: json += ",\"ms\":" + std::to_string(fault.duration.count()); break;
     case FaultKind::HttpError: json += ",\"status\":" + std::to_string(fault.status); break;
     case FaultKind::NoSuccess: json += ",\"code\":" + JsonString(fault.code); break;
+    case FaultKind::Slow: json += ",\"rate\":" + std::to_string(fault.rate); break;
     default: break;
     }
     if (!fault.match.empty())

@@ -12,6 +12,7 @@
 //                  (default E900)
 //   no-length      replies go out without Content-Length, ended by closing the connection
 //   cut-short      the connection closes after half of the announced Content-Length
+//   slow           bodies with a Content-Length go out at rate bytes per second (default 65536)
 //
 // Every switch but refuse takes match: a command code (the CMD parameter, e.g. IF-SCS-14 or
 // IF-ADV-01) or a path prefix starting with "/"; without it every request is affected (the
@@ -27,13 +28,14 @@
 
 namespace lodgeview::devserver {
 
-enum class FaultKind { Refuse, Delay, HttpError, BrokenBase64, BrokenXml, NoSuccess, NoLength, CutShort };
+enum class FaultKind { Refuse, Delay, HttpError, BrokenBase64, BrokenXml, NoSuccess, NoLength, CutShort, Slow };
 
 struct Fault {
     FaultKind kind = FaultKind::Delay;
     std::chrono::milliseconds duration{0}; // refuse, delay
     int status = 500;                      // http-error
     std::string code = "E900";             // no-success
+    int rate = 65536;                      // slow: bytes per second
     std::string match;                     // "" for every request
     int count = -1;                        // requests left; -1 until cleared
 };

@@ -65,6 +65,7 @@ Faults (K=V settings in brackets):
   no-success [code]           XML replies with MESSAGE not SUCCESS and CODE (default E900)
   no-length                   replies without Content-Length, ended by closing the connection
   cut-short                   close the connection after half of the Content-Length
+  slow [rate]                 send bodies at rate bytes per second (default 65536)
   All but refuse also take match=CMD (e.g. match=IF-SCS-14) or match=/path-prefix, and count=N
   (only the next N matching requests).
 )";

@@ -67,12 +67,18 @@ void Send(httplib::Response& res, const WireReply& wire, const std::vector<Fault
         res.set_content("", wire.contentType);
     } else {
         const std::size_t limit = HasFault(faults, FaultKind::CutShort) ? length / 2 : length;
+        // A slow body goes out in pieces of a tenth of a second's worth.
+        const auto slow = std::find_if(faults.begin(), faults.end(), [](const Fault& f) { return f.kind == FaultKind::Slow; });
+        const std::size_t rate = slow == faults.end() ? 0 : std::size_t(slow->rate);
+        const std::size_t piece = rate ? std::max<std::size_t>(rate / 10, 1) : kChunk;
         res.set_content_provider(length, wire.contentType,
-                                 [bytes, begin, limit](std::size_t at, std::size_t want, httplib::DataSink& sink) {
+                                 [bytes, begin, limit, rate, piece](std::size_t at, std::size_t want, httplib::DataSink& sink) {
                                      // Past the limit the connection closes short of Content-Length.
                                      if (at >= limit)
                                          return false;
-                                     const std::size_t n = std::min({want, limit - at, kChunk});
+                                     const std::size_t n = std::min({want, limit - at, kChunk, piece});
+                                     if (rate)
+                                         std::this_thread::sleep_for(std::chrono::microseconds(n * 1000000 / rate));
                                      return sink.write(bytes->data() + begin + at, n);
                                  });
     }

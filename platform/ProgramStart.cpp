@@ -1,7 +1,7 @@
 #include "platform/ProgramStart.h"
 
-#include <QProcess>
-#include <QStringList>
+#include <spawn.h>
+#include <unistd.h>
 
 namespace lodgeview {
 
@@ -29,13 +29,21 @@ std::vector<std::string> SplitCommandLine(const std::string& text)
     return arguments;
 }
 
-bool StartDetached(const std::string& program, const std::vector<std::string>& arguments)
+int StartDetached(const std::string& program, const std::vector<std::string>& arguments)
 {
-    QStringList list;
-    for (const std::string& argument : arguments)
-        list << QString::fromStdString(argument);
-    // Qt starts it through a second fork, so it never lingers as a child of the caller.
-    return QProcess::startDetached(QString::fromStdString(program), list);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid;
+    const int error = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return error;
 }
 
 } // namespace lodgeview

@@ -11,8 +11,10 @@ namespace lodgeview {
 // "a " {"a"}.
 std::vector<std::string> SplitCommandLine(const std::string& text);
 
-// Starts program with arguments as a process of its own that outlives the caller; nobody waits
-// for it. False when it could not be started (no such file, not executable).
-bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+// Starts program (a path, or a name looked up in PATH) with arguments as a process of its own,
+// in a session of its own, so that it outlives the caller and a signal to the caller's process
+// group; nobody waits for it. Returns 0, or the error number when it could not be started (no
+// such file, not executable).
+int StartDetached(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace lodgeview

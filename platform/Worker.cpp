@@ -15,6 +15,7 @@ void ResultMailbox::Put(std::function<void()> result)
 
 void ResultMailbox::Drain()
 {
+    const std::shared_ptr<const bool> alive = alive_;
     for (;;) {
         std::function<void()> result;
         {
@@ -25,6 +26,8 @@ void ResultMailbox::Drain()
             results_.pop_front();
         }
         Guarded("worker result", result);
+        if (!*alive)
+            return;
     }
 }
 

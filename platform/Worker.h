@@ -2,15 +2,17 @@
 // One background thread that runs jobs in the order they were posted. A job gets the worker's
 // stop flag, to hand to what may block (HttpGet aborts its transfer when the flag is set), and
 // hands its result back with PostResult: the result runs later on the thread that made the
-// worker (the user-interface thread). Nothing ever waits for that thread, so the destructor,
-// which sets the flag and joins, cannot deadlock with it. Jobs get copies of the values they
-// need, never objects the user-interface thread goes on changing.
+// worker (the user-interface thread). A job that waits for that thread also watches the stop
+// flag, so the destructor, which sets the flag and joins, cannot deadlock with it; a result may
+// itself destroy the worker. Jobs get copies of the values they need, never objects the
+// user-interface thread goes on changing.
 #include <QObject>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -22,12 +24,15 @@ namespace lodgeview {
 class ResultMailbox final : public QObject {
     Q_OBJECT
 public:
+    ~ResultMailbox() override { *alive_ = false; }
     void Put(std::function<void()> result);
+    // A result may destroy the worker, and this mailbox with it; the rest are then dropped.
     Q_INVOKABLE void Drain();
 
 private:
     std::mutex mutex_;
     std::deque<std::function<void()>> results_;
+    const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class Worker {

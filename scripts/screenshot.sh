@@ -3,7 +3,8 @@
 # Needs a build in build/.
 #  - docs/screenshots/main-window.png: the main window with the server's menu pages loaded;
 #  - docs/screenshots/movie-playing.png: a movie playing, with the control panel under it (the
-#    server's menu column starts M1002 by itself, the way a click on it does).
+#    server's menu column starts M1002 by itself, the way a click on it does);
+#  - docs/screenshots/ovlsync.png: OvlSync's window in the middle of a sync (its end-to-end run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=$PWD/build/bin
@@ -28,3 +29,6 @@ sleep 4   # the elapsed time has moved on
 import -window "$(player_window)" docs/screenshots/movie-playing.png
 kill "$PLAYER_PID"; wait "$PLAYER_PID" 2>/dev/null || true
 echo "docs/screenshots/movie-playing.png"
+
+SCREENSHOT=$PWD/docs/screenshots/ovlsync.png tests/e2e/ovlsync.sh "$BIN" "$PWD/build/tests/standins/RVMC" > /dev/null
+echo "docs/screenshots/ovlsync.png"

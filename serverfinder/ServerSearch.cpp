@@ -180,7 +180,7 @@ void ServerSearch::FormClose()
         }
         const std::string parameters = UpdaterParameters(dm_);
         // As with the shell's "open", a failed start is not reported to the guest.
-        const bool started = StartDetached(updaterProgram_, SplitCommandLine(parameters));
+        const bool started = StartDetached(updaterProgram_, SplitCommandLine(parameters)) == 0;
         Trace((started ? "started " : "could not start ") + updaterProgram_ + " " + parameters);
     });
 }

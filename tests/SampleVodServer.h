@@ -1,7 +1,7 @@
 #pragma once
 // Test fixture: the substitute VOD server in-process on a free loopback port, with the sample
-// clips the build generated (the test target defines LODGEVIEW_DEVSERVER_MEDIA); stopped when
-// destroyed.
+// clips the build generated (the test target defines LODGEVIEW_DEVSERVER_MEDIA) and the sample
+// ad pictures or those of adFolder; stopped when destroyed.
 #include "devserver/VodServer.h"
 
 #include <string>
@@ -10,7 +10,7 @@ namespace lodgeview::test {
 
 class SampleVodServer {
 public:
-    SampleVodServer() : server_(Options()) { server_.Start(); }
+    explicit SampleVodServer(const std::string& adFolder = "") : server_(Options(adFolder)) { server_.Start(); }
     ~SampleVodServer() { server_.Stop(); }
     SampleVodServer(const SampleVodServer&) = delete;
     SampleVodServer& operator=(const SampleVodServer&) = delete;
@@ -21,11 +21,12 @@ public:
     std::string Url(const std::string& path) const { return "http://127.0.0.1" + portSuffix() + path; }
 
 private:
-    static devserver::ServerOptions Options()
+    static devserver::ServerOptions Options(const std::string& adFolder)
     {
         devserver::ServerOptions options;
         options.port = 0;
         options.mediaFolder = LODGEVIEW_DEVSERVER_MEDIA;
+        options.adFolder = adFolder;
         return options;
     }
 

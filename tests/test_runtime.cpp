@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +39,23 @@ TEST(Worker, RunsJobsInOrderOffTheUiThreadAndPostsResultsBack)
     }
     EXPECT_EQ(results, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(onUiThread, std::vector<bool>(5, true));
+}
+
+TEST(Worker, AResultMayEndItsOwnWorker)
+{
+    auto worker = std::make_unique<Worker>();
+    Worker* const w = worker.get();
+    int ran = 0;
+    w->Post([&, w](const std::atomic<bool>&) {
+        w->PostResult([&] {
+            ++ran;
+            worker.reset();
+        });
+        w->PostResult([&] { ++ran; });
+    });
+    ASSERT_TRUE(test::SpinUntil([&] { return worker == nullptr; }));
+    test::SpinUntil([] { return false; }, 100ms);
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(Worker, DestructionStopsTheRunningJobAndDropsTheRest)

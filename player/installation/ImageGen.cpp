@@ -2,8 +2,8 @@
 // buttons, the cartoon button, the title pictures, the search buttons and the server finder's
 // searching animation; and the payment dialog's pictures into <folder>/Image_data/ppv. The
 // project draws them itself so that no outside artwork is needed; run at build time into
-// build/bin. With --setuppanel it draws the settings editor's pictures into a folder of their
-// own instead, for its resources.
+// build/bin. With --setuppanel or --ovlsync it draws only the settings editor's or the sync
+// window's pictures into a folder of their own, from which the program's resources take them.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -248,6 +248,21 @@ void PaymentPictures(const QString& folder)
     Save(strip, "pop_close.jpg", folder, 100);
 }
 
+// A program's 32 x 32 icon: a rounded square of `colour`, with `face` drawn on it.
+void SaveIcon(const QString& folder, const QColor& colour, const std::function<void(QPainter&)>& face)
+{
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    face(p);
+    p.end();
+    Save(icon, "icon.png", folder);
+}
+
 // The server finder's searching animation: a radar sweep over rings with blips, as a strip of
 // 12 frames of 245 x 199 side by side (the finder plays one every 100 ms).
 void SearchAnimation()
@@ -372,37 +387,68 @@ void SetupPanelPictures(const QString& folder)
     }), "close.png", folder);
 
     // Three sliders.
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::transparent);
-    p.begin(&icon);
+    SaveIcon(folder, band, [](QPainter& p) {
+        const int sliders[3][2] = {{9, 20}, {16, 11}, {23, 17}}; // height, knob
+        for (const auto& slider : sliders) {
+            p.fillRect(QRect(7, slider[0] - 1, 18, 2), kLight);
+            p.setBrush(kAccent);
+            p.drawEllipse(QPointF(slider[1], slider[0]), 3, 3);
+        }
+    });
+}
+
+// The sync window's background (464 x 195, 24 bits per pixel): the title above, a panel
+// behind the counts and bars, whose places the window takes from its dialog units; and its icon.
+void OvlSyncPictures(const QString& folder)
+{
+    QImage background = Canvas(464, 195, Qt::black); // saved as BMP with 24 bits per pixel
+    QPainter p(&background);
     p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, 195);
+    gradient.setColorAt(0, QColor(26, 44, 72));
+    gradient.setColorAt(1, QColor(10, 16, 28));
+    p.fillRect(background.rect(), gradient);
+    // Opaque: with a translucent brush here, imagegen of the thread-sanitizer build reports a
+    // race in Qt's pooled drawing threads when it ends, and that build fails.
+    QLinearGradient panel(0, 70, 0, 186);
+    panel.setColorAt(0, QColor(42, 60, 88));
+    panel.setColorAt(1, QColor(30, 38, 52));
     p.setPen(Qt::NoPen);
-    p.setBrush(band);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    const int sliders[3][2] = {{9, 20}, {16, 11}, {23, 17}}; // height, knob
-    for (const auto& slider : sliders) {
-        p.fillRect(QRect(7, slider[0] - 1, 18, 2), kLight);
-        p.setBrush(kAccent);
-        p.drawEllipse(QPointF(slider[1], slider[0]), 3, 3);
-    }
+    p.setBrush(panel);
+    p.drawRoundedRect(QRectF(8, 70, 448, 116), 8, 8);
+    p.fillRect(QRect(20, 52, 64, 3), kAccent);
+    p.setPen(Qt::white);
+    p.setFont(Font(24));
+    p.drawText(QRect(20, 12, 200, 36), Qt::AlignLeft | Qt::AlignVCenter, "Lodgeview");
+    p.setPen(QColor(190, 200, 214));
+    p.setFont(Font(13, false));
+    p.drawText(QRect(200, 12, 248, 36), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8("광고와 로고를 받고 있습니다"));
     p.end();
-    Save(icon, "icon.png", folder);
+    Save(background, "background.bmp", folder);
+    // An arrow down.
+    SaveIcon(folder, QColor(26, 44, 72), [](QPainter& p) {
+        p.setBrush(kAccent);
+        p.drawPolygon(QPolygonF({QPointF(16, 25), QPointF(8, 14), QPointF(13, 14), QPointF(13, 6), QPointF(19, 6),
+                                 QPointF(19, 14), QPointF(24, 14)}));
+    });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const bool setupPanel = argc == 3 && QString(argv[1]) == "--setuppanel";
-    if (argc != 2 && !setupPanel) {
-        std::fprintf(stderr, "usage: imagegen <installation folder> | imagegen --setuppanel <folder>\n");
+    const QString mode = argc == 3 ? QString(argv[1]) : QString();
+    const bool ownFolder = mode == "--setuppanel" || mode == "--ovlsync";
+    if (argc != 2 && !ownFolder) {
+        std::fprintf(stderr, "usage: imagegen <installation folder> | imagegen --setuppanel|--ovlsync <folder>\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (setupPanel) {
+    if (ownFolder) {
         QDir().mkpath(argv[2]);
-        SetupPanelPictures(QString::fromLocal8Bit(argv[2]));
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        mode == "--setuppanel" ? SetupPanelPictures(folder) : OvlSyncPictures(folder);
         return 0;
     }
     g_folder = QString::fromLocal8Bit(argv[1]) + "/Images";

@@ -147,9 +147,11 @@ TEST(Faults, SettingsFromTheCommandLineForm)
     EXPECT_EQ(ParseFault("http-error,status=404").status, 404);
     EXPECT_EQ(ParseFault("no-success,code=E1").code, "E1");
     EXPECT_EQ(FaultJson(ParseFault("no-success,code=E\"1")), "{\"name\":\"no-success\",\"code\":\"E\\\"1\"}");
+    EXPECT_EQ(FaultJson(ParseFault("slow,rate=1000,match=/ZUVU_SCS/adv/")),
+              "{\"name\":\"slow\",\"rate\":1000,\"match\":\"/ZUVU_SCS/adv/\"}");
 
     for (const char* bad : {"", "explode", "delay,ms=-1", "delay,ms", "refuse,match=x", "http-error,status=200",
-                            "cut-short,count=0", "broken-xml,colour=red"})
+                            "cut-short,count=0", "broken-xml,colour=red", "slow,rate=0"})
         EXPECT_THROW(ParseFault(bad), std::invalid_argument) << bad;
 }
 

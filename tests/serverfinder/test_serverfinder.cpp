@@ -444,7 +444,7 @@ TEST(UpdaterStandIn, GoesOnToRvdmWhenAsked)
     setenv("RVAU_RECORD", folder.Path("rvau.txt").c_str(), 1);
     for (const char* chain : {"0", "1"}) {
         setenv("RVAU_START_RVDM", chain, 1);
-        ASSERT_TRUE(StartDetached(folder.Path("AutoUpdate/RVAU"), {"127.0.0.1", ":8080"}));
+        ASSERT_EQ(StartDetached(folder.Path("AutoUpdate/RVAU"), {"127.0.0.1", ":8080"}), 0);
     }
     unsetenv("RVAU_START_RVDM");
     ASSERT_TRUE(test::SpinUntil([&] { return folder.Names().count("rvdm.txt") > 0; }, 5s));

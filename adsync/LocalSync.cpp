@@ -1,0 +1,139 @@
+#include "adsync/LocalSync.h"
+
+#include "adsync/Routines.h"
+#include "player/config/IniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace lodgeview {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the check and the rename are two steps.
+    return !Exists(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    DeleteFolderTree(folder);
+    ::rmdir(folder.c_str());
+}
+
+void WriteKey(const std::string& ini, const std::string& section, const std::string& key, const std::string& value)
+{
+    try {
+        WriteIniText(ini, section, key, value);
+    } catch (const std::exception& e) {
+        DebugTrace("[%s] %s not written: %s", section.c_str(), key.c_str(), e.what());
+    }
+}
+
+} // namespace
+
+std::optional<std::string> LogoRelativePath(const std::string& localPath)
+{
+    if (localPath.empty() || localPath[0] == '/' || localPath[0] == '\\')
+        return std::nullopt;
+    std::string relative;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = localPath.find_first_of("/\\", start);
+        const std::string part = localPath.substr(start, end == std::string::npos ? end : end - start);
+        if (part.empty() || part == "." || part == "..")
+            return std::nullopt;
+        relative += (relative.empty() ? "" : "/") + part;
+        if (end == std::string::npos)
+            return relative;
+        start = end + 1;
+    }
+}
+
+bool SwapAdFolders(const std::string& adv, const std::string& tmp)
+{
+    const std::string old = adv + "_d";
+    if (Exists(old)) {
+        if (Exists(adv))
+            RemoveFolder(old);
+        else
+            RenameNoReplace(old, adv);
+    }
+    const bool movedAside = RenameNoReplace(adv, old);
+    if (!RenameNoReplace(tmp, adv)) {
+        if (movedAside)
+            RenameNoReplace(old, adv);
+        return false;
+    }
+    RemoveFolder(old);
+    return true;
+}
+
+void DeleteFolderTree(const std::string& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    for (const fs::path& entry : entries)
+        fs::remove_all(entry, ec);
+}
+
+bool FileMatchesSize(const std::string& path, const std::string& size)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::is_regular_file(status))
+        return false;
+    const std::uintmax_t length = fs::file_size(path, ec);
+    return !ec && static_cast<long long>(length) == TextToInteger(size);
+}
+
+void WriteLogoSections(const std::string& folder, const AdListData& data)
+{
+    const std::string logoDir = folder + "/adv/logo";
+    const std::string ini = NgtvIniPath(folder);
+    std::string value;
+    for (const std::string& category : data.categoryOrder) {
+        const auto found = data.categories.find(category);
+        std::vector<OsdItem> items = found == data.categories.end() ? std::vector<OsdItem>() : found->second;
+        std::stable_sort(items.begin(), items.end(), [](const OsdItem& a, const OsdItem& b) {
+            return TextToInteger(Field(a, "NO_ORDER")) < TextToInteger(Field(b, "NO_ORDER"));
+        });
+        value.clear();
+        for (const OsdItem& item : items) {
+            const std::optional<std::string> relative = LogoRelativePath(Field(item, "NM_LOCALPATH"));
+            if (!relative)
+                continue;
+            const std::string path = logoDir + "/" + *relative;
+            if (!FileMatchesSize(path, Field(item, "FILE_SIZE")))
+                continue;
+            const std::string entry = path + ", " + Field(item, "DELAY") + ", " + Field(item, "NO_ALPHA") + ";";
+            value += value.empty() ? path + ", 1, 0; " + entry : entry;
+        }
+        WriteKey(ini, category, "LOGO", value);
+    }
+    if (!value.empty())
+        WriteKey(ini, "LOGO_VER", "VER", Field(data.resultFields, "VER"));
+}
+
+} // namespace lodgeview

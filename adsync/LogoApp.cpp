@@ -1,0 +1,123 @@
+#include "adsync/LogoApp.h"
+
+#include "adsync/AdList.h"
+#include "adsync/LocalSync.h"
+#include "adsync/LogoDlg.h"
+#include "adsync/Routines.h"
+#include "platform/HandlerGuard.h"
+#include "platform/ProgramStart.h"
+
+#include <QMessageBox>
+
+#include <fstream>
+#include <iterator>
+
+namespace lodgeview {
+namespace {
+
+void ShowMessageBox(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(GetAppName()), text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+LogoAppSeams SystemSeams() { return {StartDetached, ShowMessageBox}; }
+
+CLogoApp::CLogoApp(std::string folder, std::vector<std::string> args, LogoAppSeams seams, HttpNetLimits limits)
+    : folder_(std::move(folder)),
+      args_(std::move(args)),
+      seams_(std::move(seams)),
+      limits_(limits),
+      dialog_(std::make_unique<CLogoDlg>()),
+      job_(folder_, limits)
+{
+    connect(&job_, &SyncJob::SyncProgress, dialog_.get(), &CLogoDlg::OnSyncProgress);
+    connect(&job_, &SyncJob::FileProgress, dialog_.get(), &CLogoDlg::OnFileProgress);
+    connect(&job_, &SyncJob::SyncDone, this, &CLogoApp::OnSyncDone);
+    connect(dialog_.get(), &QDialog::finished, this, &CLogoApp::OnDialogClosed);
+    connect(dialog_.get(), &CLogoDlg::TestCommand, this, &CLogoApp::OnTestCommand);
+}
+
+CLogoApp::~CLogoApp() { job_.Stop(); }
+
+void CLogoApp::Start()
+{
+    bool accepted = false;
+    Guarded("ad list", [&] {
+        std::string text;
+        accepted = RequestAdList(folder_, text, limits_) && AcceptAdList(folder_, text, data_);
+    });
+    if (accepted) {
+        StartSync();
+        dialog_->ShowCentred();
+        DebugTrace("sync window shown");
+        return;
+    }
+    Guarded("player launch", [&] { LaunchPlayer(); });
+    End();
+}
+
+bool CLogoApp::LaunchPlayer()
+{
+    const std::string program = folder_ + "/RVMC";
+    const int error = seams_.startProgram(program, args_);
+    if (error == 0)
+        return true;
+    const QString target = QString::fromStdString("\"" + program + "\"");
+    seams_.messageBox(QStringLiteral("( %1 )을 실행 할 수 없습니다. [Error:%2]\n").arg(target, QString::number(error)));
+    return false;
+}
+
+void CLogoApp::StartSync()
+{
+    job_.Start(data_);
+    syncClock_.start();
+}
+
+void CLogoApp::OnSyncDone(bool live)
+{
+    if (ended_)
+        return;
+    DebugTrace("sync done in %lld ms, new set %s", static_cast<long long>(syncClock_.elapsed()), live ? "live" : "not live");
+    Guarded("logo sections", [&] {
+        if (live)
+            WriteLogoSections(folder_, data_);
+        else
+            seams_.messageBox(QStringLiteral("에러"));
+    });
+    Guarded("player launch", [&] { LaunchPlayer(); });
+    End();
+}
+
+void CLogoApp::OnDialogClosed()
+{
+    if (!ended_)
+        End();
+}
+
+void CLogoApp::OnTestCommand()
+{
+    if (ended_)
+        return;
+    Guarded("test command", [&] {
+        std::ifstream in(folder_ + "/adv_test.xml", std::ios::binary);
+        if (!in)
+            return;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        job_.Stop();
+        if (ParseAdList(bytes.substr(0, bytes.find('\0')), data_))
+            StartSync();
+    });
+}
+
+void CLogoApp::End()
+{
+    ended_ = true;
+    job_.Stop();
+    dialog_->hide();
+    emit Ended();
+}
+
+} // namespace lodgeview

@@ -1,0 +1,33 @@
+#pragma once
+// The ad/OSD list reply (IF-ADV-01) read into memory. Texts are UTF-8 here; the reply itself is
+// CP949.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lodgeview {
+
+// The children of one OSD_LIST: element name to text.
+using OsdItem = std::map<std::string, std::string>;
+
+struct AdListData {
+    // One list per category name, in document order.
+    std::map<std::string, std::vector<OsdItem>> categories;
+    // The children of every RESULT; a later duplicate name overwrites an earlier one.
+    std::map<std::string, std::string> resultFields;
+    // Each CATEGORY text once, in order of first appearance.
+    std::vector<std::string> categoryOrder;
+};
+
+// The text of a field; "" when absent.
+std::string Field(const std::map<std::string, std::string>& fields, const std::string& name);
+
+// Reads the reply (CP949 bytes, whatever the document declares) into data, adding to what it
+// holds: RESULT children go to the result fields; each ADV_LIST's OSD_LIST items replace the
+// list stored under its CATEGORY (the last CATEGORY child names it; without one, the empty
+// name, which never enters the order). Elements are found by exact name at any depth; a text is
+// the concatenated text of the element and its descendants, kept as sent. False, with a trace,
+// for a reply that is not well-formed XML in CP949.
+bool ParseAdList(const std::string& text, AdListData& data);
+
+} // namespace lodgeview

@@ -1,0 +1,198 @@
+// The owner of OvlSync with its window offscreen, against the substitute server; starting the
+// player and the message box are fakes that record what happens.
+#include "AdSyncFixture.h"
+#include "SpinEventLoop.h"
+
+#include "adsync/LogoApp.h"
+#include "adsync/LogoDlg.h"
+#include "platform/CodePage.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gmock/gmock.h>
+
+namespace lodgeview::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(SyncWindow, PlacesShowsCountsAndFileProgress)
+{
+    EXPECT_EQ(CentredPlace(QSize(1024, 712), QSize(464, 195)), QPoint(280, 259));
+    EXPECT_EQ(CentredPlace(QSize(1279, 771), QSize(465, 195)), QPoint(407, 288));
+
+    CLogoDlg dialog;
+    const auto* count = dialog.findChild<QLabel*>("IDC_TOTAL_COUNT");
+    dialog.OnSyncProgress(0, 12);
+    dialog.OnSyncProgress(1, 3);
+    ASSERT_TRUE(SpinUntil([&] { return count->text() == "[ 3/12]"; }));
+    dialog.OnSyncProgress(1, 11);
+    dialog.OnSyncProgress(1, 12);
+    ASSERT_TRUE(SpinUntil([&] { return count->text() == "[12/12]"; }));
+    const auto* total = dialog.findChild<QProgressBar*>("IDC_TOTAL_PROGRESS");
+    EXPECT_EQ(total->maximum(), 12);
+    EXPECT_EQ(total->value(), 12);
+
+    dialog.OnFileProgress(QStringLiteral("첫 화면.png"), 3000, 1024);
+    const auto* name = dialog.findChild<QLabel*>("IDC_FILE_NAME");
+    ASSERT_TRUE(SpinUntil([&] { return name->text() == QStringLiteral("첫 화면.png"); }));
+    const auto* file = dialog.findChild<QProgressBar*>("IDC_FILE_PROGRESS");
+    EXPECT_EQ(file->maximum(), 3000);
+    EXPECT_EQ(file->value(), 1024);
+
+    dialog.ShowCentred();
+    EXPECT_EQ(dialog.size(), QSize(464, 195));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("IDC_TEST_DOWNLOAD")->isVisible());
+
+    // Dragged by any point, a bar included.
+    const QPoint start = dialog.pos();
+    QWidget* bar = dialog.findChild<QProgressBar*>("IDC_FILE_PROGRESS");
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseMove(bar, QPoint(60, 35));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(60, 35));
+    EXPECT_EQ(dialog.pos(), start + QPoint(50, 30));
+}
+
+TEST(SystemSeams, StartingAProgramGivesItsErrorNumber)
+{
+    EXPECT_EQ(SystemSeams().startProgram("/bin/true", {"A", "B"}), 0);
+    EXPECT_EQ(SystemSeams().startProgram("/nonexistent/RVMC", {}), ENOENT);
+}
+
+class LogoAppTest : public AdSyncTest {
+protected:
+    void SetUp() override
+    {
+        AdSyncTest::SetUp();
+        Picture("MAIN", "logo/1.png", "one");
+        Picture("MAIN", "logo/2.png", "two");
+    }
+
+    std::unique_ptr<CLogoApp> Make()
+    {
+        LogoAppSeams seams{[this](const std::string& program, const std::vector<std::string>& args) {
+                               std::string event = "start " + program;
+                               for (const std::string& arg : args)
+                                   event += "|" + arg;
+                               events_.push_back(event);
+                               return startResult_;
+                           },
+                           [this](const QString& text) { events_.push_back("box " + text.toStdString()); }};
+        auto app = std::make_unique<CLogoApp>(Folder(), std::vector<std::string>{"A", "B C"}, seams, TestLimits());
+        QObject::connect(app.get(), &CLogoApp::Ended, [this] { ++ended_; });
+        return app;
+    }
+    std::string Started() const { return "start " + Folder() + "/RVMC|A|B C"; }
+    std::string Ver() const { return ReadIniText(Ini(), "LOGO_VER", "VER", "(absent)"); }
+
+    std::vector<std::string> events_;
+    int startResult_ = 0;
+    int ended_ = 0;
+};
+
+TEST_F(LogoAppTest, NothingNewOrNoUsableServerStartsThePlayerAtOnceWithoutAWindow)
+{
+    const std::string current = Field(ServerList().resultFields, "VER");
+    const std::function<void()> setups[] = {
+        [&] { WriteIniText(Ini(), "LOGO_VER", "VER", current); },
+        [&] { Server().SetFault(devserver::ParseFault("no-success,match=IF-ADV-01")); },
+        [&] { Server().SetFault(devserver::ParseFault("broken-xml,match=IF-ADV-01")); },
+        [&] { WriteIniText(Ini(), "SERVER", "IP", ""); },
+    };
+    for (const auto& setup : setups) {
+        setup();
+        events_.clear();
+        ended_ = 0;
+        const auto app = Make();
+        app->Start();
+        EXPECT_FALSE(app->Dialog().isVisible());
+        EXPECT_THAT(events_, ElementsAre(Started()));
+        EXPECT_EQ(ended_, 1);
+    }
+    EXPECT_EQ(Requests("/ZUVU_SCS/adv/"), 0);
+    EXPECT_FALSE(std::filesystem::exists(Live()));
+}
+
+TEST_F(LogoAppTest, ANewListShowsTheWindowSyncsWritesTheSectionsAndStartsThePlayer)
+{
+    const auto app = Make();
+    app->Start();
+    EXPECT_TRUE(app->Dialog().isVisible());
+    EXPECT_THAT(events_, IsEmpty());
+    ASSERT_TRUE(SpinUntil([this] { return ended_ == 1; }));
+    EXPECT_THAT(events_, ElementsAre(Started()));
+    const auto* count = app->Dialog().findChild<QLabel*>("IDC_TOTAL_COUNT");
+    EXPECT_TRUE(SpinUntil([&] { return count->text() == "[ 2/ 2]"; }));
+    EXPECT_FALSE(app->Dialog().isVisible());
+    EXPECT_EQ(Ver(), Field(ServerList().resultFields, "VER"));
+    EXPECT_EQ(ReadIniText(Ini(), "MAIN", "LOGO", "").rfind(Live("logo/1.png").string() + ", 1, 0; ", 0), 0u);
+}
+
+TEST_F(LogoAppTest, WithNoFileFetchedTheErrorBoxComesBeforeThePlayer)
+{
+    Server().SetFault(devserver::ParseFault("http-error,status=404,match=/ZUVU_SCS/adv/"));
+    const auto app = Make();
+    app->Start();
+    ASSERT_TRUE(SpinUntil([this] { return ended_ == 1; }));
+    EXPECT_THAT(events_, ElementsAre("box 에러", Started()));
+    EXPECT_EQ(Ver(), "(absent)");
+}
+
+TEST_F(LogoAppTest, APlayerThatCannotStartIsReportedAndTheProgramEndsAllTheSame)
+{
+    WriteIniText(Ini(), "SERVER", "IP", "");
+    startResult_ = ENOENT;
+    const auto app = Make();
+    app->Start();
+    EXPECT_THAT(events_, ElementsAre(Started(), "box ( \"" + Folder() + "/RVMC\" )을 실행 할 수 없습니다. [Error:2]\n"));
+    EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(LogoAppTest, EscapeOrEnterDuringTheSyncEndsTheProgramWithoutThePlayer)
+{
+    Picture("MAIN", "logo/big.png", std::string(1 << 20, 'b'));
+    WriteFile(Live("logo/old.png"), "old");
+    Server().SetFault(devserver::ParseFault("slow,rate=100000,match=/ZUVU_SCS/adv/"));
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        ended_ = 0;
+        const auto app = Make();
+        app->Start();
+        ASSERT_TRUE(app->Dialog().isVisible());
+        QTest::keyClick(&app->Dialog(), key);
+        ASSERT_TRUE(SpinUntil([this] { return ended_ == 1; }, std::chrono::milliseconds(1500)));
+        SpinUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(ended_, 1);
+    }
+    EXPECT_THAT(events_, IsEmpty());
+    EXPECT_EQ(Ver(), "(absent)");
+    EXPECT_EQ(ReadFile(Live("logo/old.png")), "old");
+}
+
+TEST_F(LogoAppTest, TheHiddenTestCommandSyncsTheFilesOfAdvTestXml)
+{
+    Picture("TEST", "promo/t.png", "test");
+    Picture("MAIN", "logo/big.png", std::string(1 << 20, 'b'));
+    WriteFile(install_.path() / "adv_test.xml",
+              Utf8ToCp949("<PDU><RESULT><CODE>E9</CODE><VER>T1</VER></RESULT><ADV_LIST><CATEGORY>시험</CATEGORY><OSD_LIST>"
+                          "<NM_URL>" + Url("/ZUVU_SCS/adv/TEST/promo/t.png") + "</NM_URL>"
+                          "<NM_LOCALPATH>promo\\t.png</NM_LOCALPATH><FILE_SIZE>4</FILE_SIZE><NO_ORDER>1</NO_ORDER>"
+                          "</OSD_LIST></ADV_LIST></PDU>"));
+    Server().SetFault(devserver::ParseFault("slow,rate=100000,match=/ZUVU_SCS/adv/MAIN/"));
+    const auto app = Make();
+    app->Start();
+    app->Dialog().findChild<QPushButton*>("IDC_TEST_DOWNLOAD")->click();
+    Server().ClearFaults();
+    ASSERT_TRUE(SpinUntil([this] { return ended_ == 1; }));
+    EXPECT_THAT(events_, ElementsAre(Started()));
+    EXPECT_EQ(ReadFile(Live("promo/t.png")), "test");
+    EXPECT_EQ(ReadIniText(Ini(), "시험", "LOGO", "").rfind(Live("promo/t.png").string(), 0), 0u);
+    EXPECT_EQ(Ver(), "T1");
+}
+
+} // namespace
+} // namespace lodgeview::test
