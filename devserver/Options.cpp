@@ -48,7 +48,7 @@ Endpoints (http://HOST:PORT):
   /media/<clip>?ID_MOVIE=...[&POS=fraction][&MAC=...]   MPEG-TS streams, from POS on
 
 Control API (GET; never logged, never affected by faults):
-  /_control/log[?since=SEQ]         the request log as JSON lines
+  /_control/log[?since=SEQ]         the request log as JSON lines, 4 MiB at a time
   /_control/log/clear               empty the in-memory log
   /_control/fault?name=NAME[&K=V]   switch a fault on; name=none switches all off
   /_control/faults                  the faults switched on, as JSON

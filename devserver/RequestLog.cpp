@@ -9,8 +9,6 @@
 namespace lodgeview::devserver {
 namespace {
 
-constexpr std::size_t kKeptEntries = 100000;
-
 std::string LocalTimeNow()
 {
     const auto now = std::chrono::system_clock::now();
@@ -22,6 +20,16 @@ std::string LocalTimeNow()
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     std::snprintf(text + n, sizeof text - n, ".%03ld", ms);
     return text;
+}
+
+// Memory an entry takes, near enough to bound the log by.
+std::size_t EntryBytes(const LogEntry& entry)
+{
+    std::size_t bytes = sizeof entry + entry.time.size() + entry.remote.size() + entry.path.size() +
+                        entry.target.size() + entry.command.size() + (entry.record ? entry.record->size() : 0);
+    for (const std::string& fault : entry.faults)
+        bytes += sizeof fault + fault.size();
+    return bytes;
 }
 
 } // namespace
@@ -71,9 +79,12 @@ void RequestLog::Add(LogEntry entry)
         std::fwrite(line.data(), 1, line.size(), file_);
         std::fflush(file_);
     }
+    keptBytes_ += EntryBytes(entry);
     entries_.push_back(std::move(entry));
-    if (entries_.size() > kKeptEntries)
+    while (keptBytes_ > kKeptBytes) {
+        keptBytes_ -= EntryBytes(entries_.front());
         entries_.pop_front();
+    }
 }
 
 std::vector<LogEntry> RequestLog::Entries(long after) const
@@ -87,10 +98,26 @@ std::vector<LogEntry> RequestLog::Entries(long after) const
     return entries;
 }
 
+std::string RequestLog::JsonLines(long after) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string lines;
+    for (const LogEntry& entry : entries_) {
+        if (entry.seq <= after)
+            continue;
+        const std::string line = Json(entry) + "\n";
+        if (!lines.empty() && lines.size() + line.size() > kAnswerBytes)
+            break;
+        lines += line;
+    }
+    return lines;
+}
+
 void RequestLog::Clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
+    keptBytes_ = 0;
 }
 
 std::string RequestLog::Json(const LogEntry& entry)

@@ -1,7 +1,7 @@
 #pragma once
 // Every request the server answered, in the order it answered them, so that a test can assert
-// what a terminal sent. Kept in memory (the newest 100000) and, when a file is given, appended
-// to it as JSON lines, one line per request, written at once:
+// what a terminal sent. Kept in memory (the newest, kKeptBytes at most) and, when a file is given,
+// appended to it as JSON lines, one line per request, written at once:
 //
 //   {"seq":3,"time":"2024-06-11T21:04:05.123","remote":"127.0.0.1","path":"/ZUVU_SCS/pcs.do",
 //    "target":"/ZUVU_SCS/pcs.do?CMD=IF-SCS-14&V=01&C=20&PDU=...","cmd":"IF-SCS-14",
@@ -10,6 +10,7 @@
 // cmd is the CMD parameter ("" when absent); record is present for service commands only: the
 // deciphered PDU in UTF-8, or the PARAM of the media-control notices ("" when unreadable).
 // Safe to use from the HTTP worker threads at once.
+#include <cstddef>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -33,6 +34,11 @@ struct LogEntry {
 
 class RequestLog {
 public:
+    // Memory the kept entries take at most; the oldest go first.
+    static constexpr std::size_t kKeptBytes = 16 << 20;
+    // Longest answer of JsonLines.
+    static constexpr std::size_t kAnswerBytes = 4 << 20;
+
     // Appends to `file` when it is not empty; throws std::runtime_error when it cannot be opened.
     explicit RequestLog(const std::string& file = "");
     ~RequestLog();
@@ -42,6 +48,9 @@ public:
     void Add(LogEntry entry);
     // Entries with a seq above `after`, oldest first.
     std::vector<LogEntry> Entries(long after = 0) const;
+    // The entries with a seq above `after` as JSON lines, oldest first, as many whole lines as fit
+    // into kAnswerBytes (at least one); the rest follow when asked again after the last seq given.
+    std::string JsonLines(long after) const;
     void Clear();
 
     static std::string Json(const LogEntry& entry);
@@ -49,6 +58,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::deque<LogEntry> entries_;
+    std::size_t keptBytes_ = 0;
     long lastSeq_ = 0;
     std::FILE* file_ = nullptr;
 };

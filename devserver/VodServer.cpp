@@ -1,8 +1,8 @@
 #include "devserver/VodServer.h"
 
+#include "devserver/ByteRange.h"
+#include "devserver/GuardedHttp.h"
 #include "platform/AppPaths.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,10 +12,6 @@
 namespace lodgeview::devserver {
 namespace {
 
-// Streams hold a worker for as long as the player reads, and the player polls besides.
-constexpr std::size_t kWorkers = 32;
-// A paused player stops reading its stream; the connection survives a pause this long.
-constexpr time_t kWriteTimeoutSeconds = 300;
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr char kControlPrefix[] = "/_control/";
 
@@ -46,14 +42,15 @@ bool UsableHost(const std::string& host)
     });
 }
 
-void Send(httplib::Response& res, const WireReply& wire, const std::vector<Fault>& faults)
+// The reply's bytes from range.first on, range.length of them, with the status already settled.
+void Send(httplib::Response& res, const WireReply& wire, const RangeAnswer& range, const std::vector<Fault>& faults)
 {
-    // A success is left for httplib to settle: 206 when it answers a Range request.
-    if (wire.status != 200)
-        res.status = wire.status;
+    res.status = wire.status;
+    if (!range.contentRange.empty())
+        res.set_header("Content-Range", range.contentRange);
     const std::shared_ptr<const std::string> bytes = wire.bytes;
-    const std::size_t begin = wire.offset;
-    const std::size_t length = bytes->size() - begin;
+    const std::size_t begin = wire.offset + range.first;
+    const std::size_t length = range.length;
     if (HasFault(faults, FaultKind::NoLength)) {
         // The end of the body is the end of the connection: once everything is written the
         // provider fails, which makes httplib close instead of waiting for the next request.
@@ -120,15 +117,9 @@ VodServer::VodServer(ServerOptions options)
 
 VodServer::~VodServer() { Stop(); }
 
-std::shared_ptr<httplib::Server> VodServer::MakeHttpServer()
+std::shared_ptr<GuardedHttpServer> VodServer::MakeHttpServer()
 {
-    auto http = std::make_shared<httplib::Server>();
-    http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    http->set_write_timeout(kWriteTimeoutSeconds, 0);
-    // Browsers keep idle connections open; a short keep-alive lets Stop() end without waiting
-    // out the library's default of five seconds.
-    http->set_keep_alive_timeout(1);
-
+    auto http = std::make_shared<GuardedHttpServer>();
     http->Get("/_control/.*", [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
     auto route = [this, &http](const char* pattern, Route handler) {
         http->Get(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) {
@@ -203,6 +194,14 @@ void VodServer::Serve(const httplib::Request& req, httplib::Response& res, const
         wire = ToWire(TextReply(500, std::string("server error: ") + e.what()), {});
     }
 
+    // A success answers one Range field; several of them are no valid request for a range.
+    const std::size_t size = wire.bytes->size() - wire.offset;
+    RangeAnswer range = WholeBody(size);
+    if (wire.status == 200 && req.get_header_value_count("Range") == 1) {
+        range = AnswerRange(req.get_header_value("Range"), size);
+        wire.status = range.status;
+    }
+
     LogEntry entry;
     entry.remote = req.remote_addr;
     entry.path = req.path;
@@ -214,7 +213,7 @@ void VodServer::Serve(const httplib::Request& req, httplib::Response& res, const
         entry.faults.push_back(FaultName(fault.kind));
     log_.Add(std::move(entry));
 
-    Send(res, wire, faults);
+    Send(res, wire, range, faults);
 }
 
 void VodServer::Control(const httplib::Request& req, httplib::Response& res)
@@ -227,10 +226,7 @@ void VodServer::Control(const httplib::Request& req, httplib::Response& res)
     try {
         if (what == "log") {
             const long since = req.has_param("since") ? std::stol(req.get_param_value("since")) : 0;
-            std::string lines;
-            for (const LogEntry& entry : log_.Entries(since))
-                lines += RequestLog::Json(entry) + "\n";
-            res.set_content(lines, "application/x-ndjson");
+            res.set_content(log_.JsonLines(since), "application/x-ndjson");
         } else if (what == "log/clear") {
             log_.Clear();
             json(200, "{}");
@@ -280,8 +276,7 @@ std::string VodServer::BaseUrl(const httplib::Request& req) const
 void VodServer::Start()
 {
     auto http = MakeHttpServer();
-    const int port = options_.port == 0 ? http->bind_to_any_port(options_.host)
-                                        : (http->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    const int port = http->BindPort(options_.host, options_.port);
     if (port <= 0)
         throw std::runtime_error("cannot listen on " + options_.host + " port " + std::to_string(options_.port));
     port_ = port;
@@ -302,7 +297,7 @@ void VodServer::ServeLoop()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        const std::shared_ptr<httplib::Server> http = http_;
+        const std::shared_ptr<GuardedHttpServer> http = http_;
         lock.unlock();
         http->listen_after_bind();
         lock.lock();
@@ -312,8 +307,8 @@ void VodServer::ServeLoop()
         if (stopping_)
             return;
         // Listen again on the same port; the closed socket may hold it for a moment.
-        std::shared_ptr<httplib::Server> next = MakeHttpServer();
-        while (!next->bind_to_port(options_.host, port_)) {
+        std::shared_ptr<GuardedHttpServer> next = MakeHttpServer();
+        while (next->BindPort(options_.host, port_) < 0) {
             if (wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; }))
                 return;
         }
@@ -327,7 +322,7 @@ void VodServer::StopListening(std::unique_lock<std::mutex>& lock)
     if (!listening_)
         return;
     listening_ = false;
-    const std::shared_ptr<httplib::Server> http = http_;
+    const std::shared_ptr<GuardedHttpServer> http = http_;
     // The serve loop needs the lock to begin listening, and httplib ignores a stop that comes
     // before its listening loop has begun.
     lock.unlock();

@@ -26,12 +26,13 @@
 #include <thread>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 namespace lodgeview::devserver {
+
+class GuardedHttpServer;
 
 class VodServer {
 public:
@@ -64,7 +65,7 @@ private:
     };
     using Route = std::function<Handled(const httplib::Request&)>;
 
-    std::shared_ptr<httplib::Server> MakeHttpServer();
+    std::shared_ptr<GuardedHttpServer> MakeHttpServer();
     void Serve(const httplib::Request& req, httplib::Response& res, const Route& route);
     void Control(const httplib::Request& req, httplib::Response& res);
     std::string BaseUrl(const httplib::Request& req) const;
@@ -89,7 +90,7 @@ private:
     // The listener: one httplib server per listening period, replaced after a refusal.
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::shared_ptr<httplib::Server> http_;
+    std::shared_ptr<GuardedHttpServer> http_;
     bool listening_ = false; // http_ is (about to be) listening
     bool stopping_ = false;
     std::chrono::steady_clock::time_point refuseUntil_;

@@ -200,21 +200,34 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldCorruptTheFile)
     EXPECT_EQ(folder_.Get("s.ini"), original);
 }
 
-// Runs `body` in a child process and returns its exit status. `unprivileged` drops root to nobody
-// first, since root ignores permission bits.
-int RunInChild(bool unprivileged, const std::function<int()>& body)
+// Runs `body` in a child process that exits with its result.
+pid_t StartChild(const std::function<int()>& body)
 {
     const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (unprivileged && ::geteuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(100);
+    if (pid == 0)
         ::_exit(body());
-    }
+    return pid;
+}
+
+// The child's exit status, -1 when it did not exit by itself.
+int WaitForChild(pid_t pid)
+{
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Runs `body` in a child process and returns its exit status. `unprivileged` drops root to nobody
+// first, since root ignores permission bits.
+int RunInChild(bool unprivileged, const std::function<int()>& body)
+{
+    return WaitForChild(StartChild([&] {
+        if (unprivileged && ::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return 100;
+        return body();
+    }));
 }
 
 TEST(IniFileWrite, FailureThrowsAndLeavesOldFileIntact)
@@ -263,6 +276,69 @@ TEST(IniFileWrite, FailureThrowsAndLeavesOldFileIntact)
         EXPECT_EQ(folder.Get("settings.ini"), original);
         EXPECT_THAT(folder.Names(), ElementsAre("settings.ini"));
     }
+}
+
+// Writers killed inside a write leave their temporary files; the next write removes those of
+// writers that are gone and keeps the one of a writer still at work.
+TEST(IniFileWrite, NextWriteRemovesTemporaryFilesOfKilledWriters)
+{
+    const TempFolder folder;
+    const std::string file = folder.Path("big.ini");
+    std::string text = "[A]\r\n";
+    for (int i = 0; i < 20000; ++i) // about 1 MB, so that a write takes long enough to be hit
+        text += "key" + std::to_string(i) + "=" + std::string(40, 'x') + "\r\n";
+    folder.Put("big.ini", text);
+    const auto leftovers = [&] { return folder.Names().size() - 1; };
+
+    for (int round = 0; round < 500 && leftovers() == 0; ++round) {
+        const pid_t writer = StartChild([&] {
+            for (int n = 0;; ++n)
+                WriteIniText(file, "A", "n", std::to_string(n));
+            return 0;
+        });
+        ::usleep(1000 + round * 397 % 8000);
+        ::kill(writer, SIGKILL);
+        WaitForChild(writer);
+        ASSERT_EQ(ReadIniText(file, "A", "key19999", ""), std::string(40, 'x')) << "never a partial file";
+    }
+    ASSERT_GT(leftovers(), 0u) << "no kill landed inside a write";
+
+    const pid_t busy = StartChild([] { return ::pause(); });
+    const std::string busyTemp = ".big.ini.tmp." + std::to_string(busy) + ".Xy12Zq";
+    folder.Put(busyTemp, "[A]\r\n");
+    WriteIniText(file, "A", "n", "last");
+    EXPECT_THAT(folder.Names(), ElementsAre(busyTemp, "big.ini"));
+    EXPECT_EQ(ReadIniText(file, "A", "n", ""), "last");
+    ::kill(busy, SIGKILL);
+    WaitForChild(busy);
+}
+
+TEST(IniFileWrite, ConcurrentWritersLoseNoKey)
+{
+    const TempFolder folder;
+    const std::string file = folder.Path("shared.ini");
+    folder.Put("shared.ini", "[Setup]\r\nRoom=101\r\n");
+    constexpr int kKeys = 200;
+    const auto key = [](int writer, int i) { return "W" + std::to_string(writer) + "_" + std::to_string(i); };
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = StartChild([&] {
+            for (int i = 0; i < kKeys; ++i)
+                WriteIniText(file, "Keys", key(w, i), std::to_string(i));
+            return 0;
+        });
+    }
+    for (const pid_t writer : writers)
+        EXPECT_EQ(WaitForChild(writer), 0);
+
+    int lost = 0;
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < kKeys; ++i)
+            lost += ReadIniText(file, "keys", key(w, i), "") != std::to_string(i);
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(ReadIniText(file, "Setup", "Room", ""), "101");
+    EXPECT_THAT(folder.Names(), ElementsAre("shared.ini"));
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "player/config/IniFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -238,13 +241,66 @@ std::string Describe(const std::string& path, const char* what, int err)
     return path + ": " + what + ": " + std::strerror(err);
 }
 
+fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// Writers hold an exclusive lock on the file's folder from reading the old file to renaming the new
+// one over it, so that no writer's key is lost to another's rewrite. The folder, not the file: the
+// rename puts a new inode in the file's place, so a lock on the old one would not bind the next
+// writer, and a lock file would be one more file in the installation folder. Readers take no lock;
+// the rename shows them the old or the new file.
+class FolderLock {
+public:
+    FolderLock(const fs::path& folder, const std::string& file)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        int err = fd_ < 0 ? errno : 0;
+        while (err == 0 && ::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                err = errno;
+        }
+        if (err != 0) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            throw IniError(Describe(file, "cannot lock its folder", err));
+        }
+    }
+    ~FolderLock() { ::close(fd_); } // releases the lock
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// Temporary files are named ".<name>.tmp.<pid>.<random>": a writer killed inside a write leaves
+// one behind, which a later write recognises by its name and removes once its writer is gone.
+std::string TemporaryPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp."; }
+
+// Called under the folder lock; a writer that is still running keeps its file.
+void RemoveStaleTemporaries(const fs::path& file)
+{
+    const std::string prefix = TemporaryPrefix(file);
+    std::error_code ec;
+    for (fs::directory_iterator it(FolderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        pid_t writer = 0;
+        const char* last = name.data() + name.size();
+        const auto [stop, error] = std::from_chars(name.data() + prefix.size(), last, writer);
+        if (error == std::errc() && stop != last && *stop == '.' && writer > 0 && ::kill(writer, 0) != 0
+            && errno == ESRCH)
+            ::unlink(it->path().c_str());
+    }
+}
+
 // A temporary file in the same folder is filled, flushed and renamed over `path`, so a crash leaves
 // either the old or the new file, never a partial one.
 void ReplaceFile(const std::string& path, const std::string& text, mode_t mode)
 {
     const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const fs::path folder = FolderOf(target);
+    std::string temp = (folder / (TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         throw IniError(Describe(path, "cannot create a temporary file", errno));
@@ -278,6 +334,8 @@ void ReplaceFile(const std::string& path, const std::string& text, mode_t mode)
 void Rewrite(const std::string& file, const std::function<bool(std::string&)>& edit)
 {
     const std::string path = WriteTarget(file);
+    const FolderLock lock(FolderOf(path), path);
+    RemoveStaleTemporaries(path);
     std::string text;
     mode_t mode = 0;
     const int err = ReadWholeFile(path, text, &mode);

@@ -1,6 +1,8 @@
 // Profile (INI) files as the programs' Windows predecessors used them: plain 8-bit text, sections
 // "[name]", "key=value" lines, names matched without regard to ASCII case, first occurrence wins.
-// Every call opens, reads or rewrites and closes the file: no caching, no locking.
+// Every call opens, reads or rewrites and closes the file: no caching. Writers in one folder take
+// turns (an advisory lock on the folder, held from reading to replacing), so that concurrent writers
+// of one file lose no key; readers never wait.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +32,8 @@ std::string ReadIniText(const std::string& file, const std::string& section, con
 
 // Sets one key, keeping every other line of the file byte for byte; the lines it writes end in
 // CR LF. Creates the file (not its folder) when missing. The file is replaced atomically with its
-// permission bits kept, and a symbolic link is written through, not replaced.
+// permission bits kept, and a symbolic link is written through, not replaced. Temporary files of
+// the same file left by writers that were killed are removed.
 // Throws std::invalid_argument for a section or key that is blank or holds CR, LF, "]" (section),
 // "=" or a leading "[" (key), and for a value holding CR or LF; throws IniError when it cannot write,
 // which includes a file without any write permission bit (read-only, even for root) and one the user

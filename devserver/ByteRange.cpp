@@ -1,0 +1,96 @@
+#include "devserver/ByteRange.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace lodgeview::devserver {
+namespace {
+
+constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsBytesUnit(std::string_view unit)
+{
+    return unit.size() == 5 && std::equal(unit.begin(), unit.end(), "bytes", [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+           });
+}
+
+// A position of one or more digits; a value past what size_t holds counts as the largest.
+std::optional<std::size_t> Position(std::string_view digits)
+{
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc::result_out_of_range ? kUnbounded : value;
+}
+
+// The one range-spec of a range set; empty list elements do not count.
+std::optional<std::string_view> SingleSpec(std::string_view set)
+{
+    std::optional<std::string_view> spec;
+    for (std::size_t begin = 0; begin <= set.size();) {
+        const std::size_t comma = std::min(set.find(',', begin), set.size());
+        const std::string_view element = TrimBlanks(set.substr(begin, comma - begin));
+        if (!element.empty()) {
+            if (spec)
+                return std::nullopt;
+            spec = element;
+        }
+        begin = comma + 1;
+    }
+    return spec;
+}
+
+RangeAnswer Unsatisfiable(std::size_t size) { return {416, 0, 0, "bytes */" + std::to_string(size)}; }
+
+} // namespace
+
+RangeAnswer WholeBody(std::size_t size) { return {200, 0, size, ""}; }
+
+RangeAnswer AnswerRange(const std::string& field, std::size_t size)
+{
+    const std::size_t equals = field.find('=');
+    if (equals == std::string::npos || !IsBytesUnit(std::string_view(field).substr(0, equals)))
+        return WholeBody(size);
+    const std::optional<std::string_view> spec = SingleSpec(std::string_view(field).substr(equals + 1));
+    const std::size_t dash = spec ? spec->find('-') : std::string_view::npos;
+    if (dash == std::string_view::npos)
+        return WholeBody(size);
+    const std::string_view firstText = spec->substr(0, dash);
+    const std::string_view lastText = spec->substr(dash + 1);
+
+    std::size_t first = 0;
+    std::size_t end = size; // past the last byte sent
+    if (firstText.empty()) { // suffix-range: the last N bytes
+        const std::optional<std::size_t> suffix = Position(lastText);
+        if (!suffix)
+            return WholeBody(size);
+        if (*suffix == 0 || size == 0)
+            return Unsatisfiable(size);
+        first = size - std::min(*suffix, size);
+    } else {
+        const std::optional<std::size_t> start = Position(firstText);
+        const std::optional<std::size_t> last = lastText.empty() ? kUnbounded : Position(lastText);
+        if (!start || !last || *last < *start)
+            return WholeBody(size);
+        if (*start >= size)
+            return Unsatisfiable(size);
+        first = *start;
+        if (*last < size)
+            end = *last + 1;
+    }
+    return {206, first, end - first,
+            "bytes " + std::to_string(first) + "-" + std::to_string(end - 1) + "/" + std::to_string(size)};
+}
+
+} // namespace lodgeview::devserver
