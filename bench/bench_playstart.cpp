@@ -18,8 +18,13 @@
 //
 // Further rows tell where the time goes: the player's own work before libVLC takes over (the
 // exchanges, the playlist), its media layer alone, the bare start with the player's item options
-// and through a media list player (as the media layer plays), the IF-VLC-07 exchange, and a bare
-// restart that stops the playing stream first, as the seek does.
+// and through a media list player (as the media layer plays), the IF-VLC-07 exchange, a bare
+// restart that stops the playing stream first, as the seek does, and a bare start whose thread
+// spins the event loop meanwhile instead of sleeping.
+//
+// Both sides wait asleep, the player's in its event loop (RunUntil) and the bare one on a
+// condition variable: on the 2-core machine a waiting loop that spins takes a processor from
+// libVLC's threads and slows the start it measures.
 //
 // Usage: bench_playstart [runs (default 11)]. Prints medians and ratios; exit code 1 when a run
 // failed.
@@ -40,6 +45,7 @@
 #include <vlc/vlc.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -62,14 +68,18 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr char kTitle[] = "M1002";  // free, no advertisement
 constexpr auto kPictureTimeout = std::chrono::seconds(15);
 
-// Runs the event loop until done() or the time is up; false when the time ran out.
+// Runs the event loop until done() or the time is up; false when the time ran out. Between
+// events the loop sleeps, as the program's own does; the tick re-checks conditions that no event
+// announces.
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds within)
 {
     const auto deadline = SteadyClock::now() + within;
+    QTimer tick;
+    tick.start(10);
     while (!done()) {
         if (SteadyClock::now() >= deadline)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -287,19 +297,18 @@ public:
     // stopFirst, stopping what plays is part of the time, as in the player's seek.
     Ms Start(const std::string& url, const std::vector<std::string>& options = {}, bool stopFirst = false)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            shown_ = false;
-        }
-        const auto t0 = SteadyClock::now();
-        if (stopFirst)
-            libvlc_media_player_stop(player_);
-        libvlc_media_t* media = libvlc_media_new_location(vlc_, url.c_str());
-        for (const std::string& option : options)
-            libvlc_media_add_option(media, option.c_str());
-        libvlc_media_player_set_media(player_, media);
-        libvlc_media_release(media);
-        libvlc_media_player_play(player_);
+        return WaitForPicture(Begin(url, options, stopFirst), url);
+    }
+
+    // Start(url) while this thread runs the event loop without ever sleeping until the picture,
+    // as the player's side of this benchmark once waited: what such a loop takes from libVLC's
+    // threads on this machine.
+    Ms StartSpinning(const std::string& url)
+    {
+        const auto t0 = Begin(url, {}, false);
+        const auto deadline = t0 + kPictureTimeout;
+        while (!Shown() && SteadyClock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
         return WaitForPicture(t0, url);
     }
 
@@ -330,6 +339,31 @@ public:
     }
 
 private:
+    // Starts a media of url; returns the time the start began.
+    SteadyClock::time_point Begin(const std::string& url, const std::vector<std::string>& options, bool stopFirst)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            shown_ = false;
+        }
+        const auto t0 = SteadyClock::now();
+        if (stopFirst)
+            libvlc_media_player_stop(player_);
+        libvlc_media_t* media = libvlc_media_new_location(vlc_, url.c_str());
+        for (const std::string& option : options)
+            libvlc_media_add_option(media, option.c_str());
+        libvlc_media_player_set_media(player_, media);
+        libvlc_media_release(media);
+        libvlc_media_player_play(player_);
+        return t0;
+    }
+
+    bool Shown()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return shown_;
+    }
+
     Ms WaitForPicture(SteadyClock::time_point t0, const std::string& url)
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -397,7 +431,7 @@ int main(int argc, char** argv)
         RunUntil([] { return false; }, std::chrono::milliseconds(500)); // windows mapped
 
         std::vector<Ms> playerStart, startHandler, playerSeek, seekHandler, bareStart, bareSeek, bareRestart, bareStartOptions, notice,
-            layerStart, listStart;
+            layerStart, listStart, bareSpinning;
         CurlHttpClient http;
         const ServiceClient client({"127.0.0.1", server.portSuffix()}, http);
         for (int i = 0; i < runs; ++i) {
@@ -415,6 +449,10 @@ int main(int argc, char** argv)
             const std::string movieUrl = player.MovieUrl();
             player.StopAndSettle();
             layerStart.push_back(player.LayerStart(movieUrl));
+            // The media players that the player's stops retired are torn down by their threads
+            // meanwhile (half a second after each stop, within another half here), so that no
+            // bare start shares the processors with that.
+            RunUntil([] { return false; }, std::chrono::milliseconds(1500));
             listStart.push_back(bare.ListStart(movieUrl));
 
             bareStart.push_back(bare.Start(movieUrl));
@@ -423,6 +461,8 @@ int main(int argc, char** argv)
             bareRestart.push_back(bare.Start(seekUrl, {}, true));
             bare.Stop();
             bareStartOptions.push_back(bare.Start(movieUrl, player.ItemOptions()));
+            bare.Stop();
+            bareSpinning.push_back(bare.StartSpinning(movieUrl));
             bare.Stop();
             const auto t0 = SteadyClock::now();
             Require(client.MediaNotice("IF-VLC-07", "").Succeeded(), "IF-VLC-07 failed");
@@ -449,6 +489,7 @@ int main(int argc, char** argv)
         PrintRow("player: the Next handler alone", seekHandler);
         PrintRow("IF-VLC-07 exchange alone", notice);
         PrintRow("bare libVLC, stopping the playing stream first", bareRestart);
+        PrintRow("bare libVLC, its thread spinning the event loop", bareSpinning);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_playstart: %s\n", e.what());
         return 1;

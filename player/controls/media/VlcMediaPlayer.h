@@ -32,7 +32,6 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
