@@ -109,19 +109,21 @@ CheckResult CheckFolderWritable(const std::string& folder)
 {
     const std::string file = SettingsFile(folder);
     struct stat st = {};
-    std::string blocked;
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        blocked = folder;
-    // The programs never write a file without any write permission bit, not even as root.
-    else if (::stat(file.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0))
-        blocked = file;
-    if (blocked.empty())
-        return {true, folder + " writable by " + AccountName()};
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) {
+        if (::stat(file.c_str(), &st) != 0 || ((st.st_mode & 0222) != 0 && ::access(file.c_str(), W_OK) == 0))
+            return {true, folder + " writable by " + AccountName()};
+        // The programs never write a file without any write permission bit, not even as root.
+        if ((st.st_mode & 0222) == 0)
+            return Fail(file + " is marked read-only: sudo chmod 664 " + file);
+    }
+    const std::string blocked = ::access(folder.c_str(), W_OK | X_OK) != 0 ? folder : file;
     const group* owners = ::stat(blocked.c_str(), &st) == 0 ? ::getgrgid(st.st_gid) : nullptr;
-    const std::string groupName = owners != nullptr ? owners->gr_name : "?";
-    return Fail(blocked + " is not writable by " + AccountName() + " (group " + groupName +
-                "): the terminal's account must be in the installation's group: sudo adduser " + AccountName() + " " +
-                groupName + ", then log in again");
+    const std::string user = AccountName();
+    if (owners != nullptr && st.st_gid != 0 && (st.st_mode & S_IWGRP) != 0)
+        return Fail(blocked + " is not writable by " + user + ": the terminal's account must be in the group " + owners->gr_name +
+                    ": sudo adduser " + user + " " + owners->gr_name + ", then log in again");
+    return Fail(blocked + " is not writable by " + user +
+                ": the package gives the installation to the group lodgeview with write permission; reinstall it");
 }
 
 CheckResult CheckAdSet(const std::string& folder)

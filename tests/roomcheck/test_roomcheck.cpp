@@ -92,7 +92,7 @@ TEST_F(InstallationTest, FolderAndSettingsMustBeWritable)
     fs::permissions(folder_.path() / "NGTV.INI", fs::perms::owner_read | fs::perms::group_read);
     const CheckResult readOnly = CheckFolderWritable(Folder());
     EXPECT_FALSE(readOnly.ok);
-    EXPECT_THAT(readOnly.detail, AllOf(HasSubstr("NGTV.INI is not writable by"), HasSubstr("sudo adduser")));
+    EXPECT_EQ(readOnly.detail, Folder() + "NGTV.INI is marked read-only: sudo chmod 664 " + Folder() + "NGTV.INI");
 }
 
 TEST_F(InstallationTest, UpdaterFromTheRegistrysPath)
