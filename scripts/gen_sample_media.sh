@@ -11,9 +11,18 @@
 #
 # Video is H.264 at 320x240, 25 frames/s, with a key frame every second and no B-frames, so a
 # stream cut at any key frame decodes at once; audio is mono AAC.
+#
+# With --clip FILE it makes only FILE: one second encoded as the movies are, which roomcheck's
+# media check decodes on a room PC.
 set -euo pipefail
 
-out=${1:-"$(dirname "$0")/../build/bin/devserver-media"}
+single=
+if [ "${1:-}" = --clip ]; then
+  single=$2
+  out=$(dirname "$single")
+else
+  out=${1:-"$(dirname "$0")/../build/bin/devserver-media"}
+fi
 parent=$(dirname "$out")
 mkdir -p "$parent"
 tmp=$(mktemp -d "$parent/.devserver-media.XXXXXX")
@@ -32,6 +41,12 @@ picture() { # picture <relative path> <colour> <size>
   mkdir -p "$(dirname "$tmp/adv/$1")"
   ff -f lavfi -i "color=c=$2:size=$3,drawbox=x=4:y=4:w=iw-8:h=ih-8:color=white@0.6:t=3" -frames:v 1 "$tmp/adv/$1"
 }
+
+if [ -n "$single" ]; then
+  clip clip.ts 1 testsrc 440
+  mv "$tmp/clip.ts" "$single"
+  exit 0
+fi
 
 clip movie.ts 60 testsrc 440
 clip ad.ts 5 smptebars 880

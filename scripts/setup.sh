@@ -19,6 +19,8 @@ packages=(
   # pointer clicks on the player in the end-to-end movie test; a window manager and a system
   # tray for the end-to-end test of the window modes
   xdotool openbox trayer
+  # the Debian package: its build (dpkg-shlibdeps finds its dependencies) and its checks
+  dpkg-dev fakeroot file lintian
 )
 
 missing=()

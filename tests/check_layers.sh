@@ -12,14 +12,14 @@ cd "$1"
 
 shared='player/(config|service|controls|widgets)/'
 # Folders of the libraries and programs other than the player (each new one is added here).
-others='(payment|logooverlay|devserver|serverfinder|linkwatch|adsync|deploy|setuppanel)/'
+others='(payment|logooverlay|devserver|serverfinder|linkwatch|adsync|deploy|setuppanel|roomcheck)/'
 
 # Each rule: the including files (extended regex), the includes they may not make, the rule.
 rules="^$shared	^(player/|$others)	a shared layer sees only the shared layers and the base
 ^(platform|cipher|macprobe)/	^(player/|$others)	the base sees nothing of the programs and their libraries
 ^$others	^player/	a library or another program sees only the player's shared layers"
 
-folders=$(for f in platform cipher macprobe player payment logooverlay devserver serverfinder linkwatch adsync deploy setuppanel; do
+folders=$(for f in platform cipher macprobe player payment logooverlay devserver serverfinder linkwatch adsync deploy setuppanel roomcheck; do
   [ ! -d "$f" ] || echo "$f"
 done)
 find $folders -name '*.h' -o -name '*.cpp' -o -name '*.c' | sort |

@@ -66,6 +66,13 @@ TEST_F(IniFileTest, ReadsFirstMatchIgnoringCaseAndBlanks)
             << "[" << c.section << "] " << c.key;
 }
 
+TEST_F(IniFileTest, ListsEachSectionOnceInFileOrder)
+{
+    folder_.Put("settings.ini", kSettings);
+    EXPECT_THAT(ReadIniSectionNames(Path("settings.ini")), ElementsAre("Options", "Network"));
+    EXPECT_TRUE(ReadIniSectionNames(Path("none.ini")).empty());
+}
+
 TEST_F(IniFileTest, MissingFileReadsDefaultAndIsNotCreated)
 {
     EXPECT_EQ(ReadIniText(Path("none.ini"), "Options", "Volume", "7"), "7");

@@ -6,9 +6,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "player/config/IniFile.h"
 
@@ -16,34 +18,8 @@ namespace lodgeview {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedEnv;
 using test::TempFolder;
-
-// Sets (nullptr: unsets) an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : name_(name)
-    {
-        if (const char* old = ::getenv(name))
-            saved_ = old;
-        Set(value);
-    }
-    ~ScopedEnv() { Set(saved_ ? saved_->c_str() : nullptr); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void Set(const char* value) const
-    {
-        if (value != nullptr)
-            ::setenv(name_.c_str(), value, 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-    std::string name_;
-    std::optional<std::string> saved_;
-};
 
 constexpr char kKey[] = "Software\\Nestgate\\";
 
@@ -76,6 +52,79 @@ TEST(RegistryFilePath, FollowsEnvironment)
         EXPECT_EQ(RegistryFilePath(), c.expected)
             << (c.registry ? c.registry : "(unset)") << " " << (c.xdg ? c.xdg : "(unset)");
     }
+}
+
+TEST(RegistryFiles, UserFileThenSystemWide)
+{
+    const struct {
+        const char* registry;
+        const char* dirs;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"/srv/reg.ini", "/site", {"/srv/reg.ini"}},
+        {nullptr, nullptr, {"/xdg/Nestgate/registry.ini", "/etc/xdg/Nestgate/registry.ini"}},
+        {nullptr, "", {"/xdg/Nestgate/registry.ini", "/etc/xdg/Nestgate/registry.ini"}},
+        {nullptr, "/a::relative:/b/", {"/xdg/Nestgate/registry.ini", "/a/Nestgate/registry.ini", "/b/Nestgate/registry.ini"}},
+    };
+    const ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
+    for (const auto& c : cases) {
+        const ScopedEnv registry("NESTGATE_REGISTRY", c.registry);
+        const ScopedEnv dirs("XDG_CONFIG_DIRS", c.dirs);
+        EXPECT_EQ(RegistryFiles(), c.expected) << (c.dirs ? c.dirs : "(unset)");
+    }
+}
+
+// No $NESTGATE_REGISTRY: the user's file in $XDG_CONFIG_HOME, not there yet, before two
+// system-wide files, as an installation leaves them.
+class SystemWideRegistryTest : public ::testing::Test {
+protected:
+    SystemWideRegistryTest()
+    {
+        for (const char* site : {"site1", "site2"})
+            fs::create_directories(folder_.path() / site / "Nestgate");
+        folder_.Put("site1/Nestgate/registry.ini", kSite1);
+        folder_.Put("site2/Nestgate/registry.ini", "[Software\\Nestgate]\r\nPath=/old\r\nRoom=7\r\n");
+    }
+
+    static constexpr char kSite1[] = "[Software\\Nestgate]\r\nPath=/opt/lodgeview\r\n";
+    TempFolder folder_;
+    const std::string user_ = folder_.Path("user/Nestgate/registry.ini");
+    const ScopedEnv registry_{"NESTGATE_REGISTRY", nullptr};
+    const ScopedEnv home_{"XDG_CONFIG_HOME", folder_.Path("user").c_str()};
+    const ScopedEnv dirs_{"XDG_CONFIG_DIRS", (folder_.Path("site1") + ":" + folder_.Path("site2")).c_str()};
+};
+
+TEST_F(SystemWideRegistryTest, ReadsEachValueFromTheFirstFileThatHoldsIt)
+{
+    const std::optional<RegValue> path = FindRegValue(kKey, "path");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->text, "/opt/lodgeview");
+    EXPECT_EQ(path->file, folder_.Path("site1/Nestgate/registry.ini"));
+    EXPECT_EQ(ReadRegText(kKey, "Room"), "7");
+    EXPECT_FALSE(FindRegValue(kKey, "NM_SITE"));
+    EXPECT_EQ(ReadRegText(kKey, "NM_SITE"), "");
+    // The key exists system-wide: opening it creates nothing in the user's file.
+    EXPECT_FALSE(fs::exists(user_));
+}
+
+TEST_F(SystemWideRegistryTest, WritesGoToTheUsersFileWhichHidesTheSystemWideValues)
+{
+    EXPECT_TRUE(WriteRegValue(kKey, "NM_SITE", "한빛모텔"));
+    EXPECT_TRUE(WriteRegValue(kKey, "Room", ""));
+    EXPECT_EQ(folder_.Get("user/Nestgate/registry.ini"), "[Software\\Nestgate]\r\nNM_SITE=한빛모텔\r\nRoom=\r\n");
+    EXPECT_EQ(folder_.Get("site1/Nestgate/registry.ini"), kSite1);
+    EXPECT_EQ(ReadRegText(kKey, "NM_SITE"), "한빛모텔");
+    EXPECT_EQ(ReadRegText(kKey, "Room"), "");
+    EXPECT_EQ(ReadRegText(kKey, "Path"), "/opt/lodgeview");
+}
+
+TEST_F(SystemWideRegistryTest, KeyMissingEverywhereIsCreatedInTheUsersFileOnly)
+{
+    EXPECT_FALSE(WriteRegValue("Software\\Other\\", "x", "1"));
+    EXPECT_FALSE(fs::exists(user_));
+    EXPECT_EQ(ReadRegText("Software\\Other\\", "x"), "");
+    EXPECT_EQ(folder_.Get("user/Nestgate/registry.ini"), "[Software\\Other]\r\n");
+    EXPECT_TRUE(WriteRegValue("Software\\Other\\", "x", "1"));
 }
 
 TEST_F(RegistryTest, ReadCreatesKeyOnce)

@@ -114,6 +114,18 @@ public:
         return std::nullopt;
     }
 
+    // Each section name once, in file order, spelt as it first occurs.
+    std::vector<std::string> SectionNames() const
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const std::optional<std::string_view> found = SectionName(Content(i));
+            if (found && std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsIgnoringCase(n, *found); }))
+                names.emplace_back(*found);
+        }
+        return names;
+    }
+
     // The first key of that name in the section; a key line splits at its first "=".
     std::optional<KeyLine> FindKey(const SectionSpan& span, std::string_view name) const
     {
@@ -405,6 +417,12 @@ bool IniSectionExists(const std::string& file, const std::string& section)
     std::string text;
     return ReadWholeFile(ResolveFileName(file), text, nullptr) == 0
         && Profile(text).FindSection(TrimBlanks(section)).has_value();
+}
+
+std::vector<std::string> ReadIniSectionNames(const std::string& file)
+{
+    std::string text;
+    return ReadWholeFile(ResolveFileName(file), text, nullptr) == 0 ? Profile(text).SectionNames() : std::vector<std::string>();
 }
 
 void AddIniSection(const std::string& file, const std::string& section)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lodgeview {
 
@@ -43,6 +44,10 @@ void WriteIniText(
 
 // True when `section` occurs in the file; false also when the file cannot be read.
 bool IniSectionExists(const std::string& file, const std::string& section);
+
+// The names of the file's sections in file order, each once, spelt as it first occurs; none when
+// the file cannot be read.
+std::vector<std::string> ReadIniSectionNames(const std::string& file);
 
 // Appends an empty `section` unless the file already has it; creates the file when missing.
 // Same name rules, errors and atomic replacement as WriteIniText.

@@ -3,7 +3,8 @@
 // searching animation; and the payment dialog's pictures into <folder>/Image_data/ppv. The
 // project draws them itself so that no outside artwork is needed; run at build time into
 // build/bin. With --setuppanel or --ovlsync it draws only the settings editor's or the sync
-// window's pictures into a folder of their own, from which the program's resources take them.
+// window's pictures into a folder of their own, from which the program's resources take them;
+// with --icon the player's icon for the desktop's menu.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -248,19 +249,22 @@ void PaymentPictures(const QString& folder)
     Save(strip, "pop_close.jpg", folder, 100);
 }
 
-// A program's 32 x 32 icon: a rounded square of `colour`, with `face` drawn on it.
-void SaveIcon(const QString& folder, const QColor& colour, const std::function<void(QPainter&)>& face)
+// A program's icon: a rounded square of `colour`, with `face` drawn on it in a 32 x 32 frame,
+// scaled to `size`.
+void SaveIcon(const QString& folder, const QColor& colour, const std::function<void(QPainter&)>& face,
+              const QString& name = "icon.png", int size = 32)
 {
-    QImage icon(32, 32, QImage::Format_ARGB32);
+    QImage icon(size, size, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
     face(p);
     p.end();
-    Save(icon, "icon.png", folder);
+    Save(icon, name, folder);
 }
 
 // The server finder's searching animation: a radar sweep over rings with blips, as a strip of
@@ -433,14 +437,23 @@ void OvlSyncPictures(const QString& folder)
     });
 }
 
+// The player's 64 x 64 icon for the desktop's menu: a play sign.
+void DesktopIcon(const QString& folder)
+{
+    SaveIcon(folder, kPanel, [](QPainter& p) {
+        p.setBrush(kAccent);
+        p.drawPolygon(QPolygonF({QPointF(11, 7), QPointF(25, 16), QPointF(11, 25)}));
+    }, "lodgeview.png", 64);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QString mode = argc == 3 ? QString(argv[1]) : QString();
-    const bool ownFolder = mode == "--setuppanel" || mode == "--ovlsync";
+    const bool ownFolder = mode == "--setuppanel" || mode == "--ovlsync" || mode == "--icon";
     if (argc != 2 && !ownFolder) {
-        std::fprintf(stderr, "usage: imagegen <installation folder> | imagegen --setuppanel|--ovlsync <folder>\n");
+        std::fprintf(stderr, "usage: imagegen <installation folder> | imagegen --setuppanel|--ovlsync|--icon <folder>\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -448,7 +461,7 @@ int main(int argc, char** argv)
     if (ownFolder) {
         QDir().mkpath(argv[2]);
         const QString folder = QString::fromLocal8Bit(argv[2]);
-        mode == "--setuppanel" ? SetupPanelPictures(folder) : OvlSyncPictures(folder);
+        mode == "--setuppanel" ? SetupPanelPictures(folder) : mode == "--ovlsync" ? OvlSyncPictures(folder) : DesktopIcon(folder);
         return 0;
     }
     g_folder = QString::fromLocal8Bit(argv[1]) + "/Images";
