@@ -1,6 +1,6 @@
 # Sourced after player_env.sh by the scripts that run the whole start-up chain
 # RVSC → updater (stand-in) → RVDM → OvlSync → RVMC against the substitute server on loopback.
-# Needs BIN (the build's installation folder) and WORK (a scratch folder, absolute). Provides:
+# Needs BIN (the build's installation folder) and WORK (a scratch folder), both absolute. Provides:
 #   chain_installation        the installation folder $INST ($WORK/inst) of the whole chain: copies
 #                             of the five programs (each takes its own folder for the installation),
 #                             the updater's stand-in in $INST/AutoUpdate going on to RVDM, links to
@@ -13,7 +13,6 @@
 #                             writes its traces to $TRACE_LOG ($WORK/chain.log)
 #   chain_pids                the processes whose program lies in $INST, one per line
 #   wait_for_program NAME S   waits up to S seconds for a process of $INST/NAME and prints its pid
-#   chain_window TITLE S      waits up to S seconds for a window named TITLE, prints its id
 #   stop_chain                ends the chain's processes and whatever runs in their sessions (the
 #                             player's browser-engine processes); installed with stop_all as the
 #                             EXIT trap, and Ctrl-C (or a TERM) ends the script through it
@@ -65,17 +64,6 @@ wait_for_program() {
     sleep 0.1
   done
   echo "no $1 within $2 s" >&2
-  return 1
-}
-
-chain_window() {
-  local window i
-  for i in $(seq $(( $2 * 10 ))); do
-    window=$(xwininfo -root -tree | awk -v title="\"$1\"" 'index($0, title) && !found { print $1; found = 1 }')
-    [ -n "$window" ] && { echo "$window"; return 0; }
-    sleep 0.1
-  done
-  echo "no window \"$1\" within $2 s" >&2
   return 1
 }
 
