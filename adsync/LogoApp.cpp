@@ -63,8 +63,10 @@ bool CLogoApp::LaunchPlayer()
 {
     const std::string program = folder_ + "/RVMC";
     const int error = seams_.startProgram(program, args_);
-    if (error == 0)
+    if (error == 0) {
+        DebugTrace("started %s", program.c_str());
         return true;
+    }
     const QString target = QString::fromStdString("\"" + program + "\"");
     seams_.messageBox(QStringLiteral("( %1 )을 실행 할 수 없습니다. [Error:%2]\n").arg(target, QString::number(error)));
     return false;

@@ -96,8 +96,9 @@ void CRVDMApp::InitInstance()
             system_.ShowMessage(kNoProcessToken);
         if (!system_.StartElevated(paths.elevatedSuccessor, args_))
             Trace("cannot start " + paths.elevatedSuccessor);
-    } else if (!system_.Start(paths.successor, args_)) {
-        Trace("cannot start " + paths.successor);
+    } else {
+        // Each program of the start-up chain traces its hand-over: the chain's log tells where its time goes.
+        Trace((system_.Start(paths.successor, args_) ? "started " : "cannot start ") + paths.successor);
     }
 }
 

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
 
     if (Environment("RVAU_START_RVDM") == "1") {
         const std::string rvdm = (std::filesystem::path(folder).parent_path().parent_path() / "RVDM").string();
-        if (::access(rvdm.c_str(), X_OK) == 0 && !lodgeview::StartDetached(rvdm, args) != 0) {
+        if (::access(rvdm.c_str(), X_OK) == 0 && lodgeview::StartDetached(rvdm, args) != 0) {
             std::fprintf(stderr, "RVAU stand-in: cannot start %s\n", rvdm.c_str());
             return 1;
         }

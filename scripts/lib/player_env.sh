@@ -1,19 +1,22 @@
 # Sourced by the scripts that run the player against the substitute VOD server on loopback.
 # Needs BIN (the installation folder, e.g. build/bin) and WORK (a scratch folder). Provides:
 #   start_vodserver [options]   starts vodserver on a free port; sets VOD_PID and VOD_PORT
-#   prepare_installation        registry stand-in with Path; runtime and temporary folders of
-#                               the run's own
+#   prepare_installation [PATH] registry stand-in with Path (default BIN); runtime and
+#                               temporary folders of the run's own
 #   start_xvfb                  starts Xvfb (1280x800) on a free display; sets DISPLAY
 #   start_player                starts RVMC against the server (output in $WORK/rvmc.log);
 #                               sets PLAYER_PID
-#   wait_for_trace PATTERN S    waits up to S seconds for the player to trace PATTERN (grep -E);
-#                               fails when it does not
+#   wait_for_trace PATTERN S    waits up to S seconds for the player to trace PATTERN (grep -E)
+#                               into $TRACE_LOG (default $WORK/rvmc.log); fails when it does not
 #   player_window               the X window id of the player's main window
 #   find_picture IMAGE PICTURE  "x y" where the picture file appears pixel for pixel in the
 #                               image file; fails when it does not
 #   requests_table [FILE]       the request log (default $WORK/requests.jsonl) as columns
 #   print_requests [FILE]       what the player asked the server, one line per request,
 #                               records deciphered
+#   first_request CMD PART [N]  line number in the request log of the first request after line N
+#                               (default 0) whose command is CMD ("" for a plain request) and
+#                               whose record (plain request: target) holds PART; 0 for none
 #   vod_control WHAT            a request to the server's control API, e.g. autoplay?stop=1
 #   finder_installation         an installation folder of the run's own ($WORK/inst, set as
 #                               INST) with a copy of RVSC beside links to the libraries and
@@ -27,7 +30,8 @@ start_vodserver() {
   "$BIN/vodserver" --port 0 --log "$WORK/requests.jsonl" "$@" > "$WORK/vodserver.out" 2> "$WORK/vodserver.err" &
   VOD_PID=$!
   for _ in $(seq 100); do
-    VOD_PORT=$(sed -n 's/.*listening.*port=\([0-9]*\).*/\1/p' "$WORK/vodserver.out")
+    # The file appears once the background job has opened it.
+    VOD_PORT=$(sed -n 's/.*listening.*port=\([0-9]*\).*/\1/p' "$WORK/vodserver.out" 2>/dev/null || true)
     [ -n "$VOD_PORT" ] && return 0
     sleep 0.1
   done
@@ -38,7 +42,7 @@ start_vodserver() {
 
 prepare_installation() {
   export NESTGATE_REGISTRY="$WORK/registry.ini"
-  printf '[Software\\Nestgate]\r\nPath=%s\r\n' "$BIN" > "$NESTGATE_REGISTRY"
+  printf '[Software\\Nestgate]\r\nPath=%s\r\n' "${1:-$BIN}" > "$NESTGATE_REGISTRY"
   export XDG_RUNTIME_DIR="$WORK/runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   # The player's front-request socket lives in the temporary folder: a folder of its own keeps
@@ -71,7 +75,7 @@ start_player() {
 wait_for_trace() {
   local i
   for i in $(seq $(( $2 * 10 ))); do
-    grep -Eq "$1" "$WORK/rvmc.log" && return 0
+    grep -Eq "$1" "${TRACE_LOG:-$WORK/rvmc.log}" && return 0
     kill -0 "$PLAYER_PID" 2>/dev/null || break
     sleep 0.1
   done
@@ -122,6 +126,12 @@ print_requests() {
       else printf "  %s  %-10s %s%s\n", $1, "GET", $4, failed
     }
     END { flush() }'
+}
+
+first_request() {
+  requests_table | awk -F'\t' -v cmd="$1" -v part="$2" -v after="${3:-0}" '
+    NR > after && $2 == cmd && (part == "" || index(cmd == "" ? $4 : $3, part)) { print NR; found = 1; exit }
+    END { if (!found) print 0 }'
 }
 
 # A control request to the server (/_control/...), without a client program: its answer.

@@ -19,14 +19,6 @@ fail() {
   exit 1
 }
 
-# Line number in the request log of the first request after line $3 (default 0) whose command
-# is $1 ("" for a plain request) and whose record (plain request: target) holds $2; 0 for none.
-first_request() {
-  requests_table | awk -F'\t' -v cmd="$1" -v part="$2" -v after="${3:-0}" '
-    NR > after && $2 == cmd && (part == "" || index(cmd == "" ? $4 : $3, part)) { print NR; found = 1; exit }
-    END { if (!found) print 0 }'
-}
-
 wait_for_request() {
   for _ in $(seq $(( $4 * 10 ))); do
     [ "$(first_request "$1" "$2" "$3")" -gt 0 ] && return 0

@@ -17,6 +17,8 @@ start_xvfb
 
 fail() { echo "FAIL: $*"; echo "--- OvlSync's trace"; grep -v 'pos:\|range:' "$WORK/ovlsync.log" | tail -n 30; exit 1; }
 expect_started() {
+  # The stand-in runs detached: OvlSync may end before it has written its record.
+  for _ in $(seq 50); do [ -s "$INST/RVMC.args" ] && break; sleep 0.1; done
   [ "$(cat "$INST/RVMC.args" 2>/dev/null)" = $'start\nA\nB C' ] || fail "$1: the player was not started once with A and \"B C\""
   rm -f "$INST/RVMC.args"
 }

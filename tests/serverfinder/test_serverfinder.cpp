@@ -14,6 +14,7 @@
 #include "player/config/IniFile.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -444,7 +445,11 @@ TEST(UpdaterStandIn, GoesOnToRvdmWhenAsked)
     setenv("RVAU_RECORD", folder.Path("rvau.txt").c_str(), 1);
     for (const char* chain : {"0", "1"}) {
         setenv("RVAU_START_RVDM", chain, 1);
-        ASSERT_EQ(StartDetached(folder.Path("AutoUpdate/RVAU"), {"127.0.0.1", ":8080"}), 0);
+        QProcess updater;
+        updater.start(QString::fromStdString(folder.Path("AutoUpdate/RVAU")), {"127.0.0.1", ":8080"});
+        ASSERT_TRUE(updater.waitForFinished(5000));
+        EXPECT_EQ(updater.exitCode(), 0) << chain;
+        EXPECT_EQ(updater.readAllStandardError().toStdString(), "") << chain;
     }
     unsetenv("RVAU_START_RVDM");
     ASSERT_TRUE(test::SpinUntil([&] { return folder.Names().count("rvdm.txt") > 0; }, 5s));
