@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -297,13 +298,21 @@ TEST(IniFileWrite, NextWriteRemovesTemporaryFilesOfKilledWriters)
     folder.Put("big.ini", text);
     const auto leftovers = [&] { return folder.Names().size() - 1; };
 
-    for (int round = 0; round < 500 && leftovers() == 0; ++round) {
+    for (int round = 0; round < 100 && leftovers() == 0; ++round) {
         const pid_t writer = StartChild([&] {
             for (int n = 0;; ++n)
                 WriteIniText(file, "A", "n", std::to_string(n));
             return 0;
         });
-        ::usleep(1000 + round * 397 % 8000);
+        // The kill follows the sight of the writer's temporary file, so that it falls inside a
+        // write however fast or slow (a sanitizer build) the writes are.
+        const std::string prefix = ".big.ini.tmp." + std::to_string(writer) + ".";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool seen = false;
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& name : folder.Names())
+                seen = seen || name.rfind(prefix, 0) == 0;
+        }
         ::kill(writer, SIGKILL);
         WaitForChild(writer);
         ASSERT_EQ(ReadIniText(file, "A", "key19999", ""), std::string(40, 'x')) << "never a partial file";
