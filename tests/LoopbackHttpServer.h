@@ -20,6 +20,11 @@ public:
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The server library sets up its request parser lazily, on the first request, in whichever
+        // worker thread serves it. One request answered before any test's request gives every
+        // later worker a visible order after that set-up, so ThreadSanitizer does not take the
+        // library's own initialisation for a race between two workers.
+        httplib::Client("127.0.0.1", port_).Get("/");
     }
     ~LoopbackHttpServer()
     {
