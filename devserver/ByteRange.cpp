@@ -34,21 +34,22 @@ std::optional<std::size_t> Position(std::string_view digits)
     return error == std::errc::result_out_of_range ? kUnbounded : value;
 }
 
-// The one range-spec of a range set; empty list elements do not count.
-std::optional<std::string_view> SingleSpec(std::string_view set)
+// The one range of a comma-separated list; empty list elements do not count. None when the
+// list holds no range or several.
+std::optional<std::string_view> OnlyRange(std::string_view list)
 {
-    std::optional<std::string_view> spec;
-    for (std::size_t begin = 0; begin <= set.size();) {
-        const std::size_t comma = std::min(set.find(',', begin), set.size());
-        const std::string_view element = TrimBlanks(set.substr(begin, comma - begin));
+    std::optional<std::string_view> range;
+    for (std::size_t begin = 0; begin <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', begin), list.size());
+        const std::string_view element = TrimBlanks(list.substr(begin, comma - begin));
         if (!element.empty()) {
-            if (spec)
+            if (range)
                 return std::nullopt;
-            spec = element;
+            range = element;
         }
         begin = comma + 1;
     }
-    return spec;
+    return range;
 }
 
 RangeAnswer Unsatisfiable(std::size_t size) { return {416, 0, 0, "bytes */" + std::to_string(size)}; }
@@ -62,12 +63,12 @@ RangeAnswer AnswerRange(const std::string& field, std::size_t size)
     const std::size_t equals = field.find('=');
     if (equals == std::string::npos || !IsBytesUnit(std::string_view(field).substr(0, equals)))
         return WholeBody(size);
-    const std::optional<std::string_view> spec = SingleSpec(std::string_view(field).substr(equals + 1));
-    const std::size_t dash = spec ? spec->find('-') : std::string_view::npos;
+    const std::optional<std::string_view> range = OnlyRange(std::string_view(field).substr(equals + 1));
+    const std::size_t dash = range ? range->find('-') : std::string_view::npos;
     if (dash == std::string_view::npos)
         return WholeBody(size);
-    const std::string_view firstText = spec->substr(0, dash);
-    const std::string_view lastText = spec->substr(dash + 1);
+    const std::string_view firstText = range->substr(0, dash);
+    const std::string_view lastText = range->substr(dash + 1);
 
     std::size_t first = 0;
     std::size_t end = size; // past the last byte sent

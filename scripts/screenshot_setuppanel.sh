@@ -9,7 +9,7 @@ WORK=$(mktemp -d)
 source scripts/lib/player_env.sh
 start_xvfb
 cp "$BIN/SetupPanel" "$WORK/"
-printf '[HTTP]\r\nPORT=8080\r\n[PLAYER]\r\nCACHE_TIME=1200\r\n[SERVER]\r\nPORT=9100\r\nIP=192.168.0.10\r\n[SEARCH]\r\nVIDEO_EXT=avi,mp4,mkv,wmv,mpg\r\n[VIDEO]\r\nRATIO=16:9,4:3,default\r\n' > "$WORK/NGTV.INI"
+printf '[HTTP]\r\nPORT=8080\r\n[PLAYER]\r\nCACHE_TIME=1200\r\n[SERVER]\r\nPORT=9100\r\nIP=127.0.0.10\r\n[SEARCH]\r\nVIDEO_EXT=avi,mp4,mkv,wmv,mpg\r\n[VIDEO]\r\nRATIO=16:9,4:3,default\r\n' > "$WORK/NGTV.INI"
 "$WORK/SetupPanel" > "$WORK/setuppanel.log" 2>&1 &
 for _ in $(seq 50); do
   window=$(xdotool search --name '^Config$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break

@@ -55,12 +55,12 @@ TfrmMiniWin::TfrmMiniWin(const TDM& dm, BrowserPane webScrPos, BrowserPane wbNot
         TImageButton* button;
         const char* name;
         int width;
-    } specs[] = {{btnMovie_, "btnMovie", 115}, {btnCari_, "btnCari", 115}, {btnLuck_, "btnLuck", 77}};
+    } buttonLooks[] = {{btnMovie_, "btnMovie", 115}, {btnCari_, "btnCari", 115}, {btnLuck_, "btnLuck", 77}};
     for (int tag = 0; tag < 3; ++tag) {
-        TImageButton* button = specs[tag].button;
-        button->setObjectName(specs[tag].name);
+        TImageButton* button = buttonLooks[tag].button;
+        button->setObjectName(buttonLooks[tag].name);
         button->SetTag(tag);
-        button->setFixedSize(specs[tag].width, 53);
+        button->setFixedSize(buttonLooks[tag].width, 53);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &TImageButton::clicked, this, [this, tag] {
             if (OnControlClick)

@@ -213,8 +213,8 @@ protected:
         return system.log;
     }
     const TempFolder folder;
-    const std::vector<std::string> args{"10.0.0.5", ":8080", "with \"quotes\" and blanks", ""};
-    const std::string passedOn = " [10.0.0.5] [:8080] [with \"quotes\" and blanks] []"; // as the fake logs them
+    const std::vector<std::string> args{"127.0.0.5", ":8080", "with \"quotes\" and blanks", ""};
+    const std::string passedOn = " [127.0.0.5] [:8080] [with \"quotes\" and blanks] []"; // as the fake logs them
     FakeDeploySystem system;
 };
 

@@ -26,7 +26,7 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr char kHealthy[] = "[HTTP]\r\nPORT=8080\r\n[SERVER]\r\nIP=10.0.0.5\r\nPORT=9100\r\n[PLAYER]\r\n"
+constexpr char kHealthy[] = "[HTTP]\r\nPORT=8080\r\n[SERVER]\r\nIP=127.0.0.5\r\nPORT=9100\r\n[PLAYER]\r\n"
                             "Options=:vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show\r\n";
 
 class InstallationTest : public ::testing::Test {
@@ -43,11 +43,11 @@ TEST_F(InstallationTest, SettingsNeedThePortsTheServerAndTheOptions)
         bool ok;
         std::vector<std::string> named;
     } cases[] = {
-        {kHealthy, true, {"server 10.0.0.5:8080, announcements on UDP port 9100"}},
+        {kHealthy, true, {"server 127.0.0.5:8080, announcements on UDP port 9100"}},
         {"[HTTP]\r\nPORT=\r\n[SERVER]\r\nIP=\r\nPORT=\r\n", false,
          {"[HTTP] PORT \"\" is not a port", "[SERVER] PORT \"\"", "[SERVER] IP is empty",
           "lacks sub-filter=logo, aspect-ratio=16:9, no-video-title-show"}},
-        {"[HTTP]\r\nPORT=65536\r\n[SERVER]\r\nIP=10.0.0.5\r\nPORT=0\r\n[PLAYER]\r\nOptions=aspect-ratio=16:9\r\n", false,
+        {"[HTTP]\r\nPORT=65536\r\n[SERVER]\r\nIP=127.0.0.5\r\nPORT=0\r\n[PLAYER]\r\nOptions=aspect-ratio=16:9\r\n", false,
          {"[HTTP] PORT \"65536\"", "[SERVER] PORT \"0\"", "lacks sub-filter=logo, no-video-title-show"}},
     };
     for (const auto& c : cases) {

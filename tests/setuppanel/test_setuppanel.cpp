@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-const std::string kIni = "[HTTP]\r\nPORT=8080\r\n[PLAYER]\r\nCACHE_TIME=1200\r\n[SERVER]\r\nPORT=9100\r\nIP=192.168.0.10\r\n"
+const std::string kIni = "[HTTP]\r\nPORT=8080\r\n[PLAYER]\r\nCACHE_TIME=1200\r\n[SERVER]\r\nPORT=9100\r\nIP=127.0.0.10\r\n"
                          "[SEARCH]\r\nVIDEO_EXT=avi,mp4\r\n[VIDEO]\r\nRATIO=16:9\r\n";
 
 class SetupPanel : public ::testing::Test {
@@ -73,7 +73,7 @@ TEST_F(SetupPanel, ShowsTheSixValuesBehindTwoBlanksInABorderlessCentredWindow)
     EXPECT_EQ(dialog->pos(), QPoint(work.left() + work.width() / 2 - 119, work.top() + work.height() / 2 - 145));
 
     const QStringList labels{"PORT", "CACHE", "PORT", "IP", "VIDEO_EXT", "RATIO"};
-    const QStringList values{"  8080", "  1200", "  9100", "  192.168.0.10", "  avi,mp4", "  16:9"};
+    const QStringList values{"  8080", "  1200", "  9100", "  127.0.0.10", "  avi,mp4", "  16:9"};
     for (std::size_t row = 0; row < kSetupRows.size(); ++row) {
         EXPECT_EQ(Caption(kSetupRows[row].labelId), labels[int(row)]);
         EXPECT_EQ(Caption(kSetupRows[row].valueId), values[int(row)]);
@@ -109,12 +109,12 @@ TEST_F(SetupPanel, TheEditorCommitsOnEnterOrALabelClick)
     Click(1003);
     EXPECT_EQ(Caption(1006), "  7");
     EXPECT_EQ(HiddenValues(), std::vector<int>{1009});
-    EXPECT_EQ(Editor()->text(), "  192.168.0.10");
+    EXPECT_EQ(Editor()->text(), "  127.0.0.10");
 
     // Row 4's own label commits it and ends editing.
-    Type("10.0.0.1");
+    Type("127.0.0.11");
     Click(1003);
-    EXPECT_EQ(Caption(1009), "  10.0.0.1");
+    EXPECT_EQ(Caption(1009), "  127.0.0.11");
     EXPECT_TRUE(HiddenValues().empty());
     EXPECT_FALSE(Editor()->isVisible());
     EXPECT_TRUE(dialog->isVisible());
