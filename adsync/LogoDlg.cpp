@@ -1,11 +1,12 @@
 #include "adsync/LogoDlg.h"
 
+#include "player/widgets/DragAnywhere.h"
+
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,6 +78,7 @@ QPoint CentredPlace(const QSize& fullScreen, const QSize& window)
 CLogoDlg::CLogoDlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), background_(QStringLiteral(":/ovlsync/background.bmp"))
 {
+    new DragAnywhere(*this);
     setWindowIcon(QIcon(QStringLiteral(":/ovlsync/icon.png")));
     resize(DialogUnits(0, 0, 267, 124).size());
     totalCount_ = Text(this, "IDC_TOTAL_COUNT", DialogUnits(12, 44, 240, 8));
@@ -153,29 +155,6 @@ void CLogoDlg::keyPressEvent(QKeyEvent* event)
         accept();
     else
         QDialog::keyPressEvent(event);
-}
-
-void CLogoDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QDialog::mousePressEvent(event);
-    // The window manager moves the window when it can; without one the window follows the pointer.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - pos();
-}
-
-void CLogoDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragging_ && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - dragOffset_);
-}
-
-void CLogoDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    dragging_ = false;
-    QDialog::mouseReleaseEvent(event);
 }
 
 void CLogoDlg::contextMenuEvent(QContextMenuEvent* event)

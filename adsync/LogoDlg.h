@@ -41,9 +41,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -64,8 +61,6 @@ private:
     std::optional<int> finished_;
     std::optional<FileState> file_;
     QTimer showTimer_;
-    bool dragging_ = false;
-    QPoint dragOffset_;
 };
 
 } // namespace lodgeview

@@ -1,5 +1,6 @@
 #include "payment/PPVDialog.h"
 
+#include "player/widgets/DragAnywhere.h"
 #include "player/widgets/HoverButton.h"
 #include "platform/SiteTrace.h"
 #include "payment/StatusRecord.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QVariant>
@@ -36,6 +36,7 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     , closeButton_(new CHoverButton(this))
     , confirmationPane_(new QtWebBrowser(this))
 {
+    new DragAnywhere(*this);
     paymentPane_->setObjectName(QStringLiteral("paymentPane"));
     closeButton_->setObjectName(QStringLiteral("closeButton"));
     confirmationPane_->setObjectName(QStringLiteral("confirmationPane"));
@@ -99,20 +100,6 @@ void CMVK_PPVDlg::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.drawPixmap(0, 0, background_);
-}
-
-void CMVK_PPVDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        dragOffset_ = event->globalPosition().toPoint() - pos();
-    QDialog::mousePressEvent(event);
-}
-
-void CMVK_PPVDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - dragOffset_);
-    QDialog::mouseMoveEvent(event);
 }
 
 void CMVK_PPVDlg::OnPaymentLoading(const QWebEngineLoadingInfo& loading)

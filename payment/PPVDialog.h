@@ -64,8 +64,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void OnPaymentLoading(const QWebEngineLoadingInfo& loading);
@@ -80,7 +78,6 @@ private:
     std::string orderNumber_;
     QPixmap background_;
     QTimer closeTimer_;
-    QPoint dragOffset_;
     // Stacked bottom to top, as created.
     QtWebBrowser* paymentPane_;
     CHoverButton* closeButton_;

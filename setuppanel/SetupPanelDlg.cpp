@@ -1,6 +1,7 @@
 #include "setuppanel/SetupPanelDlg.h"
 
 #include "platform/HandlerGuard.h"
+#include "player/widgets/DragAnywhere.h"
 #include "player/widgets/HoverButton.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,7 @@ CSetupPanelDlg::CSetupPanelDlg(std::string iniFile, QWidget* parent)
     , background_(QPixmap::fromImage(Picture("background.png")))
     , editor_(new QLineEdit(this))
 {
+    new DragAnywhere(*this);
     showWarning = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok); };
     setWindowIcon(QIcon(QPixmap::fromImage(Picture("icon.png"))));
     setWindowTitle("Config");
@@ -97,23 +99,6 @@ void CSetupPanelDlg::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
-
-void CSetupPanelDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (windowHandle() != nullptr && windowHandle()->startSystemMove())
-        return;
-    dragOffset_ = event->globalPosition().toPoint() - pos();
-}
-
-void CSetupPanelDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragOffset_ && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - *dragOffset_);
-}
-
-void CSetupPanelDlg::mouseReleaseEvent(QMouseEvent*) { dragOffset_.reset(); }
 
 void CSetupPanelDlg::LabelClick(std::size_t row)
 {

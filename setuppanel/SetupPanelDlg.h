@@ -30,9 +30,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void LabelClick(std::size_t row);
@@ -49,7 +46,6 @@ private:
     std::array<CHoverButton*, kSetupRows.size()> values_{};
     QLineEdit* editor_;
     // Where the pointer holds the window while it is dragged by hand (no window manager to ask).
-    std::optional<QPoint> dragOffset_;
 };
 
 } // namespace lodgeview
