@@ -1,15 +1,12 @@
 #include "adsync/LocalSync.h"
 
 #include "adsync/Routines.h"
+#include "platform/FileMoves.h"
 #include "player/config/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -18,22 +15,6 @@ namespace lodgeview {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool RenameNoReplace(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: the check and the rename are two steps.
-    return !Exists(to) && ::rename(from.c_str(), to.c_str()) == 0;
-}
 
 void RemoveFolder(const std::string& folder)
 {
@@ -72,8 +53,8 @@ std::optional<std::string> LogoRelativePath(const std::string& localPath)
 bool SwapAdFolders(const std::string& adv, const std::string& tmp)
 {
     const std::string old = adv + "_d";
-    if (Exists(old)) {
-        if (Exists(adv))
+    if (PathExists(old)) {
+        if (PathExists(adv))
             RemoveFolder(old);
         else
             RenameNoReplace(old, adv);

@@ -3,6 +3,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/Trace.h"
 #include "player/config/IniFile.h"
+#include "player/config/PlayerOptions.h"
 
 #include <filesystem>
 
@@ -13,8 +14,6 @@ constexpr char kNoOwnPath[] = "파일 경로를 찾을 수 없습니다.";
 constexpr char kNoProcessToken[] = "OpenProcessToken";
 
 } // namespace
-
-const char* const kRequiredPlayerOptions[3] = {"sub-filter=logo", "aspect-ratio=16:9", "no-video-title-show"};
 
 DeployPaths::DeployPaths(const std::string& ownFolder)
 {

@@ -55,9 +55,6 @@ struct DeployPaths {
     std::string successor;
 };
 
-// The options the player must have in [PLAYER] OPTIONS, in the order they are added.
-extern const char* const kRequiredPlayerOptions[3];
-
 // Appends each required option missing from [PLAYER] OPTIONS (an exact, case-sensitive
 // substring test), after [PLAYER] Delimiter, writing the file once per option added. OPTIONS is
 // read whole however long it is. Throws IniError when a write fails.

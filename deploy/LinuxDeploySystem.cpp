@@ -1,5 +1,6 @@
 #include "deploy/LinuxDeploySystem.h"
 
+#include "platform/FileMoves.h"
 #include "platform/PlayerFront.h"
 #include "platform/ProgramStart.h"
 #include "platform/Trace.h"
@@ -7,9 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,16 +99,9 @@ bool LinuxDeploySystem::EndProcess(int pid)
     return WaitUntilEnded(pid, endGrace_);
 }
 
-bool LinuxDeploySystem::FileExists(const std::string& path)
-{
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
-}
+bool LinuxDeploySystem::FileExists(const std::string& path) { return PathExists(path); }
 
-bool LinuxDeploySystem::MoveFile(const std::string& from, const std::string& to)
-{
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
+bool LinuxDeploySystem::MoveFile(const std::string& from, const std::string& to) { return RenameNoReplace(from, to); }
 
 bool LinuxDeploySystem::DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 

@@ -1,6 +1,7 @@
 #include "roomcheck/RoomCheck.h"
 
 #include "player/config/IniFile.h"
+#include "player/config/PlayerOptions.h"
 #include "player/config/Registry.h"
 
 #include <grp.h>
@@ -78,7 +79,7 @@ CheckResult CheckSettings(const std::string& folder)
         problems.push_back("[SERVER] IP is empty (the server finder fills it once it finds a server; or set it with SetupPanel)");
     const std::string options = Read(folder, "PLAYER", "Options");
     std::vector<std::string> missing;
-    for (const std::string& option : kRequiredPlayerOptions) {
+    for (const char* option : kRequiredPlayerOptions) {
         if (options.find(option) == std::string::npos)
             missing.push_back(option);
     }
@@ -96,10 +97,9 @@ CheckResult CheckUpdater()
         return Fail("the registry value Path is not set in " + Join(RegistryFiles(), " or ") +
                     " (the package writes it to /etc/xdg/Nestgate/registry.ini: reinstall it)");
     const std::string from = " (Path from " + path->file + ")";
-    std::error_code ec;
-    if (!fs::is_directory(path->text, ec))
+    const std::string updater = UpdaterProgram(path->text);
+    if (updater.empty())
         return Fail("Path " + path->text + " is not a folder" + from);
-    const std::string updater = (fs::path(path->text) / "AutoUpdate" / "RVAU").string();
     if (::access(updater.c_str(), X_OK) != 0)
         return Fail(updater + ": " + std::strerror(errno) + from + ": install the updater there, the server finder starts it");
     return {true, updater + from};

@@ -14,9 +14,6 @@ struct CheckResult {
     std::string detail;  // what was found, or what is wrong and what to do about it
 };
 
-// The installation's required media options, which the deployment step adds to [PLAYER] Options.
-inline const std::vector<std::string> kRequiredPlayerOptions = {"sub-filter=logo", "aspect-ratio=16:9", "no-video-title-show"};
-
 // Decimal digits naming a TCP or UDP port, 1 to 65535.
 bool IsPort(const std::string& text);
 

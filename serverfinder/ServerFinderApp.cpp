@@ -12,14 +12,6 @@
 
 namespace lodgeview::serverfinder {
 
-std::string UpdaterProgram(const std::string& installationPath)
-{
-    std::error_code ec;
-    if (installationPath.empty() || !std::filesystem::is_directory(installationPath, ec))
-        return "";
-    return (std::filesystem::path(installationPath) / "AutoUpdate" / "RVAU").string();
-}
-
 int RunServerFinder(int argc, char** argv)
 {
     // The command line is checked before the registry is read: reading opens the key with

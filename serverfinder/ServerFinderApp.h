@@ -7,10 +7,6 @@
 
 namespace lodgeview::serverfinder {
 
-// The updater's file under the installation folder named by the registry's Path; "" when Path
-// is empty or names no folder.
-std::string UpdaterProgram(const std::string& installationPath);
-
 // Makes the QApplication itself, only once the start is allowed: a wrong command line or a
 // missing installation path ends the program at once with no window, request or write.
 int RunServerFinder(int argc, char** argv);

@@ -138,4 +138,12 @@ bool WriteRegValue(const std::string& key, const std::string& name, const std::s
     return true;
 }
 
+std::string UpdaterProgram(const std::string& installationPath)
+{
+    std::error_code ec;
+    if (installationPath.empty() || !fs::is_directory(installationPath, ec))
+        return "";
+    return (fs::path(installationPath) / "AutoUpdate" / "RVAU").string();
+}
+
 } // namespace lodgeview

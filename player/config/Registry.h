@@ -16,6 +16,10 @@ namespace lodgeview {
 // The installation's key: Path (the installation folder) and NM_SITE (the site's name).
 inline constexpr char kNestgateKey[] = "Software\\Nestgate\\";
 
+// The updater that the server finder starts and the self-check looks for: AutoUpdate/RVAU under
+// the installation folder that the key's Path names; "" when Path is empty or names no folder.
+std::string UpdaterProgram(const std::string& installationPath);
+
 // The user's file, which every write goes to: $NESTGATE_REGISTRY when set and non-empty, else
 // $XDG_CONFIG_HOME/Nestgate/registry.ini with XDG_CONFIG_HOME defaulting to $HOME/.config.
 std::string RegistryFilePath();
