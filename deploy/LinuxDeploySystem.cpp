@@ -1,5 +1,6 @@
 #include "deploy/LinuxDeploySystem.h"
 
+#include "platform/AsciiText.h"
 #include "platform/FileMoves.h"
 #include "platform/PlayerFront.h"
 #include "platform/ProgramStart.h"
@@ -23,13 +24,6 @@ namespace lodgeview {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b)
-{
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // Gone, or a zombie that only waits for its parent to collect it.
 bool HasEnded(int pid)
@@ -82,7 +76,7 @@ std::vector<int> LinuxDeploySystem::ProcessesNamed(const std::string& name)
             continue;
         if (exe.size() > kReplaced.size() && exe.compare(exe.size() - kReplaced.size(), kReplaced.size(), kReplaced) == 0)
             exe.resize(exe.size() - kReplaced.size());
-        if (EqualsIgnoringCase(exe, name))
+        if (EqualsIgnoringAsciiCase(exe, name))
             pids.push_back(pid);
     }
     std::sort(pids.begin(), pids.end());

@@ -1,5 +1,7 @@
 #include "devserver/ByteRange.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -11,18 +13,6 @@ namespace {
 
 constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool IsBytesUnit(std::string_view unit)
-{
-    return unit.size() == 5 && std::equal(unit.begin(), unit.end(), "bytes", [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-           });
-}
 
 // A position of one or more digits; a value past what size_t holds counts as the largest.
 std::optional<std::size_t> Position(std::string_view digits)
@@ -61,7 +51,7 @@ RangeAnswer WholeBody(std::size_t size) { return {200, 0, size, ""}; }
 RangeAnswer AnswerRange(const std::string& field, std::size_t size)
 {
     const std::size_t equals = field.find('=');
-    if (equals == std::string::npos || !IsBytesUnit(std::string_view(field).substr(0, equals)))
+    if (equals == std::string::npos || !EqualsIgnoringAsciiCase(std::string_view(field).substr(0, equals), "bytes"))
         return WholeBody(size);
     const std::optional<std::string_view> range = OnlyRange(std::string_view(field).substr(equals + 1));
     const std::size_t dash = range ? range->find('-') : std::string_view::npos;

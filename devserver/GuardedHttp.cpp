@@ -1,5 +1,7 @@
 #include "devserver/GuardedHttp.h"
 
+#include "platform/AsciiText.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -85,18 +87,15 @@ private:
 bool IsRangeField(std::string_view line)
 {
     constexpr std::string_view kName = "range:";
-    return line.size() > kName.size() && std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) {
-               return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
-           });
+    return line.size() > kName.size() && EqualsIgnoringAsciiCase(line.substr(0, kName.size()), kName);
 }
 
 std::string FieldValue(std::string_view line)
 {
     line.remove_prefix(line.find(':') + 1);
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(line.substr(first, line.find_last_not_of(" \t\r\n") + 1 - first));
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    return std::string(TrimBlanks(line));
 }
 
 // The connection's stream as httplib reads and writes it. ReadHead takes each request's head off

@@ -1,5 +1,6 @@
 #include "roomcheck/RoomCheck.h"
 
+#include "platform/AsciiText.h"
 #include "player/config/IniFile.h"
 #include "player/config/PlayerOptions.h"
 #include "player/config/Registry.h"
@@ -34,12 +35,6 @@ std::string Join(const std::vector<std::string>& parts, const char* separator)
     for (const std::string& part : parts)
         joined += (joined.empty() ? "" : separator) + part;
     return joined;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string AccountName()
@@ -140,7 +135,7 @@ CheckResult CheckAdSet(const std::string& folder)
         for (std::size_t start = 0; start < logo.size();) {
             const std::size_t end = std::min(logo.find(';', start), logo.size());
             const std::string entry = logo.substr(start, end - start);
-            const std::string path = Trimmed(entry.substr(0, entry.find(',')));
+            const std::string path(TrimBlanks(std::string_view(entry).substr(0, entry.find(','))));
             std::error_code ec;
             if (!path.empty() && listed.insert(path).second && !fs::is_regular_file(path, ec))
                 missing.push_back(path);

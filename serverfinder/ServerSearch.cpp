@@ -1,5 +1,6 @@
 #include "serverfinder/ServerSearch.h"
 
+#include "platform/AsciiText.h"
 #include "platform/HandlerGuard.h"
 #include "platform/ProgramStart.h"
 #include "platform/Trace.h"
@@ -11,14 +12,6 @@
 
 namespace lodgeview::serverfinder {
 namespace {
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 // The whole text as a decimal number of type T, with an optional sign for signed types.
 template <typename T>

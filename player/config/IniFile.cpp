@@ -1,5 +1,7 @@
 #include "player/config/IniFile.h"
 
+#include "platform/AsciiText.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -22,22 +24,6 @@ namespace lodgeview {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string_view TrimBlanks(std::string_view s)
-{
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
 
 // [begin, contentEnd) is the line's text, [contentEnd, end) its ending: "\n", "\r\n", or nothing for an
 // unterminated last line. A lone CR is text.
@@ -102,7 +88,7 @@ public:
     {
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             const std::optional<std::string_view> found = SectionName(Content(i));
-            if (!found || !EqualsIgnoringCase(*found, name))
+            if (!found || !EqualsIgnoringAsciiCase(*found, name))
                 continue;
             SectionSpan span{i, i, i + 1};
             for (; span.end < lines_.size() && !SectionName(Content(span.end)); ++span.end) {
@@ -120,7 +106,7 @@ public:
         std::vector<std::string> names;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             const std::optional<std::string_view> found = SectionName(Content(i));
-            if (found && std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsIgnoringCase(n, *found); }))
+            if (found && std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsIgnoringAsciiCase(n, *found); }))
                 names.emplace_back(*found);
         }
         return names;
@@ -135,7 +121,7 @@ public:
             if (eq == std::string_view::npos)
                 continue;
             const std::string_view found = TrimBlanks(content.substr(0, eq));
-            if (EqualsIgnoringCase(found, name))
+            if (EqualsIgnoringAsciiCase(found, name))
                 return KeyLine{i, found, TrimBlanks(content.substr(eq + 1))};
         }
         return std::nullopt;
@@ -181,7 +167,7 @@ std::string ResolveFileName(const std::string& file)
     for (fs::directory_iterator it(path.has_parent_path() ? path.parent_path() : fs::path("."), ec), end;
          !ec && it != end; it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
-        if (EqualsIgnoringCase(candidate, name) && (!match || candidate < *match))
+        if (EqualsIgnoringAsciiCase(candidate, name) && (!match || candidate < *match))
             match = candidate;
     }
     return match ? (path.parent_path() / *match).string() : file;

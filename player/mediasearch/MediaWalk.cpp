@@ -1,5 +1,7 @@
 #include "player/mediasearch/MediaWalk.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -14,15 +16,6 @@
 
 namespace lodgeview {
 namespace {
-
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 // A path without trailing slashes ("/" stays).
 std::string Trimmed(std::string path)
