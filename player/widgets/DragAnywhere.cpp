@@ -12,9 +12,9 @@ bool DragAnywhere::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != &window_)
         return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             QWindow* handle = window_.windowHandle();
             if (handle && handle->startSystemMove())
@@ -22,10 +22,13 @@ bool DragAnywhere::eventFilter(QObject* watched, QEvent* event)
             offset_ = mouse->globalPosition().toPoint() - window_.pos();
         }
         break;
-    case QEvent::MouseMove:
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (offset_ && (mouse->buttons() & Qt::LeftButton))
             window_.move(mouse->globalPosition().toPoint() - *offset_);
         break;
+    }
     case QEvent::MouseButtonRelease:
         offset_.reset();
         break;
