@@ -126,7 +126,8 @@ bool ConnectBy(const addrinfo& address, Clock::time_point deadline)
     return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
-// The interfaces' IPv4 addresses (SIOCGIFCONF, up to 64) with each interface's flags.
+} // namespace
+
 std::vector<InterfaceAddress> Ipv4Interfaces()
 {
     std::vector<InterfaceAddress> list;
@@ -148,8 +149,6 @@ std::vector<InterfaceAddress> Ipv4Interfaces()
     }
     return list;
 }
-
-} // namespace
 
 std::vector<InterfaceAddress> AllInterfaces()
 {

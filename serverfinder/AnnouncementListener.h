@@ -33,7 +33,6 @@ public:
     void Start(int port);
     // Ends the period within about 100 ms; senders not yet handed over are dropped.
     void Stop();
-    bool Listening() const { return worker_ != nullptr; }
 
 private:
     SenderArrived onSender_;

@@ -2,13 +2,13 @@
 
 #include "platform/AppPaths.h"
 #include "platform/HandlerGuard.h"
-#include "platform/Trace.h"
 #include "player/config/Registry.h"
 #include "serverfinder/ServerCheckForm.h"
 
 #include <QApplication>
 
-#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace lodgeview::serverfinder {
 

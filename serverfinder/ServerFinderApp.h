@@ -2,8 +2,6 @@
 // The owner of RVSC: checks the start command and the installation path before anything else,
 // then builds the settings, the HTTP client, the clock, the window and the search, connects
 // them and runs the event loop.
-#include <string>
-#include <vector>
 
 namespace lodgeview::serverfinder {
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -60,16 +61,31 @@ TEST(ConnectedInterface, UpWithCarrierAndAnAddressOutsideLoopback)
         EXPECT_EQ(HasConnectedInterface(cases[i].list), cases[i].connected) << "case " << i;
 }
 
-// The short list of IPv4 addresses decides as the full list on this machine, whatever its
-// interfaces; the full list holds the loopback interface's address.
+// The short IPv4 list, on which the connected state is decided first, is read as the full list
+// has it: the same IPv4 addresses with their interfaces' flags, the loopback interface's among
+// them; so both lists decide alike on this machine, whatever its interfaces.
 TEST(ConnectedInterface, SystemListsAgree)
 {
+    const auto isIpv4 = [](const InterfaceAddress& entry) { return entry.address.ss_family == AF_INET; };
+    const auto v4 = [](const InterfaceAddress& entry) {
+        return reinterpret_cast<const sockaddr_in&>(entry.address).sin_addr.s_addr;
+    };
+    const auto shortList = Ipv4Interfaces();
+    std::vector<InterfaceAddress> fullIpv4;
     const auto all = AllInterfaces();
-    EXPECT_EQ(HasConnectedInterface(SystemInterfaces()), HasConnectedInterface(all));
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const InterfaceAddress& entry) {
-        const auto& v4 = reinterpret_cast<const sockaddr_in&>(entry.address);
-        return (entry.flags & IFF_LOOPBACK) && v4.sin_family == AF_INET && v4.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+    std::copy_if(all.begin(), all.end(), std::back_inserter(fullIpv4), isIpv4);
+    ASSERT_EQ(shortList.size(), fullIpv4.size());
+    for (const InterfaceAddress& entry : shortList) {
+        EXPECT_TRUE(isIpv4(entry));
+        EXPECT_TRUE(std::any_of(fullIpv4.begin(), fullIpv4.end(), [&](const InterfaceAddress& full) {
+            return v4(full) == v4(entry) && (full.flags & 0xffff) == (entry.flags & 0xffff); // the kernel's 16 flag bits
+        })) << "an address or flags the full list does not have";
+    }
+    EXPECT_TRUE(std::any_of(shortList.begin(), shortList.end(), [&](const InterfaceAddress& entry) {
+        return (entry.flags & IFF_LOOPBACK) && v4(entry) == htonl(INADDR_LOOPBACK);
     }));
+    EXPECT_EQ(HasConnectedInterface(shortList), HasConnectedInterface(fullIpv4));
+    EXPECT_EQ(HasConnectedInterface(SystemInterfaces()), HasConnectedInterface(all));
 }
 
 TEST(CheckUrl, HostAndPortOfTheServer)

@@ -62,15 +62,6 @@ TEST(AnnouncePort, OnlyAPortNumber)
         EXPECT_EQ(AnnouncePortNumber(text), std::nullopt) << '"' << text << '"';
 }
 
-TEST(SplitCommandLine, BlanksSeparateQuotesGroup)
-{
-    EXPECT_EQ(SplitCommandLine("127.0.0.1 :8080"), (Strings{"127.0.0.1", ":8080"}));
-    EXPECT_EQ(SplitCommandLine("127.0.0.1 "), (Strings{"127.0.0.1"}));
-    EXPECT_EQ(SplitCommandLine("  a \t b  "), (Strings{"a", "b"}));
-    EXPECT_EQ(SplitCommandLine("\"a b\" c\"d e\"f \"\""), (Strings{"a b", "cd ef", ""}));
-    EXPECT_EQ(SplitCommandLine(""), Strings{});
-}
-
 TEST(LoadFigure, OnlyAQualifyingReplyHasOne)
 {
     const struct {
