@@ -365,9 +365,11 @@ TEST_F(MainWindowTest, KeysWheelAndSplitterWhileAMoviePlays)
     EXPECT_TRUE(Window().MenuColumnCollapsed());
     EXPECT_EQ(Window().width(), width - 345);
     EXPECT_EQ(Window().findChild<QWidget*>("contMenu")->maximumWidth(), 0);
+    Window().btnMainMenuClick(0);
+    EXPECT_EQ(Window().width(), width - 345) << "the movie menu again keeps the collapsed column's limit";
     splitter->click();
     EXPECT_EQ(Window().width(), width);
-    EXPECT_EQ(Window().minimumWidth() + FrameMargins(Window()).left() + FrameMargins(Window()).right(), TfrmMorvikPlayer::kMinWidth)
+    EXPECT_EQ(Window().minimumWidth() + FrameMargins(Window()).left() + FrameMargins(Window()).right(), kMinWindowWidth)
         << "the limit holds for the window with its frame";
 }
 

@@ -33,7 +33,6 @@ namespace lodgeview {
 namespace {
 
 constexpr int kMenuButtonWidth = 43, kMenuButtonHeight = 47;
-constexpr int kMenuColumnWidth = 345;
 constexpr std::chrono::milliseconds kStatusInterval{3000};
 const QColor kMenuTransparent(70, 70, 70);
 const QColor kPanelColour(55, 54, 58);
@@ -93,7 +92,7 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpCli
 {
     setObjectName("TfrmMorvikPlayer");
     setWindowTitle("Lodgeview TV");
-    setMinimumSize(kMinWidth, kMinHeight);
+    setMinimumSize(kMinWindowWidth, kMinWindowHeight);
     new FrameWatch(*this, [this] {
         ApplySizeLimits();
         if (homePending_)
@@ -459,8 +458,10 @@ void TfrmMorvikPlayer::splMainMenuCanResize()
     menuCollapsed_ = r.collapsed;
     // Collapsing narrows the column, not its visibility, which belongs to the menu layouts.
     contMenu_->setFixedWidth(menuCollapsed_ ? 0 : kMenuColumnWidth);
-    if (r.minimumWidth)
-        setMinimumWidth(*r.minimumWidth - frameWidth);
+    if (r.minimumWidth) {
+        minimumWidth_ = *r.minimumWidth;
+        setMinimumWidth(minimumWidth_ - frameWidth);
+    }
     if (r.width)
         resize(*r.width - frameWidth, height());
 }
@@ -471,7 +472,7 @@ void TfrmMorvikPlayer::ApplySizeLimits()
     if (cartoonSize_) {
         setFixedSize(QSize(kCartoonWidth, kCartoonHeight).shrunkBy(frame));
     } else {
-        setMinimumSize(QSize(kMinWidth, kMinHeight).shrunkBy(frame));
+        setMinimumSize(QSize(minimumWidth_, kMinWindowHeight).shrunkBy(frame));
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 }

@@ -44,7 +44,6 @@ class TfrmMorvikPlayer : public QWidget, public MovieArea {
 public:
     static constexpr int kHomeWidth = 1003, kHomeHeight = 571;
     static constexpr int kCartoonWidth = 993, kCartoonHeight = 558;
-    static constexpr int kMinWidth = 881, kMinHeight = 340;
 
     TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpClient& http, Clock& clock, QWidget* parent = nullptr);
     ~TfrmMorvikPlayer() override;
@@ -156,6 +155,7 @@ private:
     bool exitRequested_ = false;
     bool menuCollapsed_ = false;
     bool cartoonSize_ = false;
+    int minimumWidth_ = kMinWindowWidth;  // with the frame; narrower while the menu column is collapsed
     bool homePending_ = false;
 };
 

@@ -46,15 +46,15 @@ PanelSpot DetachedPanelSpot(const std::vector<QSize>& monitors, int monitor, QPo
 
 MenuColumnResize SplitterResize(bool collapsed, bool maximised, int windowWidth, int menuButtonsWidth, int splitterWidth)
 {
-    constexpr int kColumnWidth = 345, kMinWidth = 881, kCentreMinWidth = 388;
+    constexpr int kCentreMinWidth = 388;
     MenuColumnResize r{!collapsed, std::nullopt, std::nullopt};
     if (maximised)
         return r;
     if (collapsed) {
-        r.width = windowWidth + kColumnWidth;
-        r.minimumWidth = kMinWidth;
+        r.width = windowWidth + kMenuColumnWidth;
+        r.minimumWidth = kMinWindowWidth;
     } else {
-        r.width = windowWidth - kColumnWidth;
+        r.width = windowWidth - kMenuColumnWidth;
         r.minimumWidth = menuButtonsWidth + splitterWidth + kCentreMinWidth;
     }
     return r;

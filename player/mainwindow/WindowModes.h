@@ -33,8 +33,11 @@ struct PanelSpot {
 };
 PanelSpot DetachedPanelSpot(const std::vector<QSize>& monitors, int monitor, QPoint cursor, int panelHeight);
 
-// The window after a press of the splitter's button. The column is 345 pixels wide; a
-// maximised window keeps its width and its minimum.
+// The main window's limits with its frame, and the menu column's width.
+constexpr int kMinWindowWidth = 881, kMinWindowHeight = 340, kMenuColumnWidth = 345;
+
+// The window after a press of the splitter's button. A maximised window keeps its width and
+// its minimum.
 struct MenuColumnResize {
     bool collapsed;
     std::optional<int> width, minimumWidth;
