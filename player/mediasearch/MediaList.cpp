@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 namespace lodgeview {
+
+QString LocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
 namespace {
 
 constexpr char kTab = '\t', kBackspace = '\b';
@@ -210,7 +213,7 @@ void WriteMediaList(const std::string& file, const MediaList& list)
         if (!row.sizeText.empty())
             text += "1," + std::to_string(r) + ",-1," + Escaped(row.sizeText) + "\r\n";
     }
-    QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file)));
+    QSaveFile out(LocalPath(file));
     if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !out.commit())
         throw MediaListError("Cannot write " + file + ": " + out.errorString().toStdString());

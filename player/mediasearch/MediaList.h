@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 namespace lodgeview {
+
+// A path of the file system (bytes in the locale's encoding) as Qt names it.
+QString LocalPath(const std::string& path);
 
 // bytes divided by 1024 once per unit step (0 bytes, 1 KB, 2 MB, 3 GB), written with thousands
 // separators and two decimals, rounded half away from zero: FormatByteSize(2, 1572864) is

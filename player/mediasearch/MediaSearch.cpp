@@ -1,23 +1,16 @@
 #include "player/mediasearch/MediaSearch.h"
 
+#include "platform/ProgramStart.h"
+
 #include <QDesktopServices>
-#include <QFile>
-#include <QProcess>
 #include <QUrl>
 
 namespace lodgeview {
-namespace {
-
-QString LocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
-} // namespace
 
 MediaOpenSeams DesktopOpenSeams()
 {
     return {[](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(LocalPath(path))); },
-        [](const std::string& program, const std::string& path) {
-            QProcess::startDetached(LocalPath(program), {LocalPath(path)});
-        }};
+        [](const std::string& program, const std::string& path) { StartDetached(program, {path}); }};
 }
 
 MediaSearch::MediaSearch(const TDM& dm, MediaSearchView& view, ErrorSink onError)
@@ -25,7 +18,7 @@ MediaSearch::MediaSearch(const TDM& dm, MediaSearchView& view, ErrorSink onError
 {
 }
 
-MediaSearch::~MediaSearch() { cancel_->store(true); }
+MediaSearch::~MediaSearch() { cancel_.store(true); }
 
 void MediaSearch::Restore()
 {
@@ -49,14 +42,14 @@ void MediaSearch::StartSearch()
         return;
     const SearchScope where = scope();
     list_.rows.clear();
-    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    cancel_.store(false);
     searching_ = true;
     view_.ShowList(list_);
     view_.ShowSearching(true);
-    worker_.Post([this, where, extensions = dm_.VideoExtList, cancel = cancel_, limits = limits](const std::atomic<bool>&) {
-        // The destructor sets the flag too, so the worker's own stop flag adds nothing. Only the
-        // hand-overs touch this object, and they run on its thread while the worker lives.
-        MediaWalk walk(where, extensions, *cancel, [this](WalkBatch&& batch) {
+    worker_.Post([this, where, extensions = dm_.VideoExtList, limits = limits](const std::atomic<bool>&) {
+        // The destructor sets the cancel flag too, so the worker's own stop flag adds nothing.
+        // Besides the flag, only the hand-overs touch this object, on its own thread.
+        MediaWalk walk(where, extensions, cancel_, [this](WalkBatch&& batch) {
             worker_.PostResult([this, batch = std::move(batch)]() mutable { Receive(std::move(batch)); });
         }, limits);
         walk.Run();
@@ -64,7 +57,7 @@ void MediaSearch::StartSearch()
     });
 }
 
-void MediaSearch::CancelSearch() { cancel_->store(true); }
+void MediaSearch::CancelSearch() { cancel_.store(true); }
 
 void MediaSearch::Receive(WalkBatch&& batch)
 {

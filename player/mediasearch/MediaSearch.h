@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace lodgeview {
@@ -63,7 +62,7 @@ public:
     void CancelSearch();
     bool Searching() const { return searching_; }
     // Set by CancelSearch, cleared when the next search starts.
-    bool SearchCancelled() const { return cancel_->load(); }
+    bool SearchCancelled() const { return cancel_.load(); }
 
     // lvFileListDblClick and btnMediaPlayClick: nothing without a selection (row outside the
     // list); else the list is saved, then the file opened with the desktop's application when
@@ -84,10 +83,11 @@ private:
     ErrorSink onError_;
     MediaList list_;
     bool searching_ = false;
-    // One flag per search, shared with its walk.
-    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
-    // Last, so that it ends first: its job holds copies, never this object; the results it
-    // hands over run only while it exists.
+    // Read by the walk on the worker's thread. A search starts only after the previous walk
+    // has ended, so one flag serves every search.
+    std::atomic<bool> cancel_{false};
+    // Last, so that it ends first: its job and the results it hands over use this object, and
+    // they run only while the worker exists.
     Worker worker_;
 };
 

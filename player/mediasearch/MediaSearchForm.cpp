@@ -3,7 +3,6 @@
 #include "player/widgets/ImageButton.h"
 
 #include <QAbstractTableModel>
-#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
@@ -20,8 +19,6 @@ const QColor kPaneColour(69, 69, 69);
 const QColor kHeaderInk(0, 0, 128);  // navy
 constexpr int kListHeight = 434, kButtonTop = 441, kButtonWidth = 100, kButtonHeight = 32;
 constexpr int kPanelWidth = 391, kPanelHeight = 113;
-
-QString LocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 } // namespace
 
