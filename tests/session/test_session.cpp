@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 #include "devserver/Faults.h"
 #include "fakes/FakeClock.h"
+#include "fakes/FakeMediaControlView.h"
 #include "fakes/FakeMediaPlayer.h"
 #include "fakes/FakeWebBrowser.h"
 #include "platform/TimeStamp.h"
@@ -84,24 +85,14 @@ TEST(ParseInteger, DecimalOrTheErrorText)
     }
 }
 
-// The panel's form: only the on-video messages and the play button are looked at.
-class PanelView : public MediaControlView {
-public:
-    void ShowPlayButton(bool pause) override { showsPause = pause; }
-    void ShowMuteButton(bool) override {}
-    void SetPlayTimeText(const std::string&) override {}
-    void SetTotalTimeText(const std::string&) override {}
-    void SetSeekSlider(std::int64_t, std::int64_t, std::int64_t) override {}
-    void SetSeekEnabled(bool) override {}
-    void SetVolumeSlider(int) override {}
-    void SetRatioHint(const std::string&) override {}
-    void SetNoticeText(const std::string&) override {}
-    void ShowVideoMessage(bool, const std::string& text) override { messages.push_back(text); }
-    void HideVideoMessage() override {}
-
-    Strings messages;
-    bool showsPause = false;
-};
+// The texts of the on-video messages the panel's form was given.
+Strings MessageTexts(const test::FakeMediaControlView& view)
+{
+    Strings texts;
+    for (const auto& message : view.messages)
+        texts.push_back(message.second);
+    return texts;
+}
 
 // The main window's movie area: which picture shows.
 class Area : public MovieArea {
@@ -190,7 +181,7 @@ protected:
     test::FakeWebBrowser loading, menu, newMedia;
     // Short limits keep the tests of a silent server short; the session relies on them alone.
     CurlHttpClient http{HttpLimits{500ms, 1500ms}};
-    PanelView view;
+    test::FakeMediaControlView view;
     MediaControl panel{dm, vlc, clock, http, view};
     Area area;
     std::unique_ptr<ClockTimer> statusTimer = clock.NewTimer(3000ms, [this] { session.StatusTimerTimer(); });
@@ -372,7 +363,7 @@ TEST_F(SessionTest, PreviewCountsDownAndStopsAtItsMinute)
     Strings countdown;
     for (int n = 10; n >= 1; --n)
         countdown.push_back("[" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "초 후 자동 종료 됩니다.]");
-    EXPECT_EQ(view.messages, countdown);
+    EXPECT_EQ(MessageTexts(view), countdown);
     EXPECT_EQ(vlc.state, kInputPlaying);
     clock.Advance(1s);
     EXPECT_EQ(vlc.state, kInputNone) << "stopped a second after the last message";
@@ -480,7 +471,7 @@ TEST_F(SessionTest, FailuresTellTheGuestAndLeaveTheSessionFree)
             EXPECT_EQ(warnings, c.warnings);
         }
         EXPECT_EQ(vlc.IsPlaying() && Playing() >= firstNew, c.plays);
-        EXPECT_EQ(view.messages, c.messages);
+        EXPECT_EQ(MessageTexts(view), c.messages);
         EXPECT_FALSE(session.Held());
         EXPECT_FALSE(panel.Busy);
 
