@@ -1,5 +1,5 @@
 #pragma once
-// OvlSync's HTTP client (libcurl, one handle per request, nothing kept between calls): the
+// OvlSync's HTTP client (libcurl, one handle per request; only the error code outlives a call): the
 // ad list page and file downloads with progress. Plain http only; a URL without a scheme is
 // taken as http. No proxy; redirects are followed (at most 5, http only).
 #include <atomic>

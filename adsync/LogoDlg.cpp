@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 #include <climits>
 

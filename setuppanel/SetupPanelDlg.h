@@ -45,7 +45,6 @@ private:
     QPixmap background_;
     std::array<CHoverButton*, kSetupRows.size()> values_{};
     QLineEdit* editor_;
-    // Where the pointer holds the window while it is dragged by hand (no window manager to ask).
 };
 
 } // namespace lodgeview
