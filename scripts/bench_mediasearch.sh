@@ -13,6 +13,7 @@ RUNS=${1:-9}
 BENCH=$PWD/build/bench/bench_mediasearch
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+source scripts/lib/stats.sh
 ROOT=$WORK/tree
 EXTENSIONS=(.avi .mkv .mp4 .wmv .mpg)
 
@@ -37,7 +38,6 @@ run_search() {
   ms "$t" >> "$WORK/process.ms"
   awk '{ print $6 }' "$WORK/search.out" >> "$WORK/walk.ms"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 run_find

@@ -17,6 +17,7 @@ RUNS=${1:-5}
 WORK=$(mktemp -d)
 source scripts/lib/player_env.sh
 source scripts/lib/ovlsync_env.sh
+source scripts/lib/stats.sh
 trap 'stop_all; rm -rf "$WORK"' EXIT
 
 mkdir -p "$WORK/pictures/BENCH"
@@ -33,7 +34,7 @@ for i in "${!urls[@]}"; do curl_args+=(-o "$WORK/curl/$i.bin" "${urls[$i]}"); do
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 run_ovlsync() {
   rm -rf "$INST/adv" "$INST/adv_tmp" "$INST/RVMC.args"
-  printf '[SERVER]\r\nIP=127.0.0.1\r\n[HTTP]\r\nPORT=%s\r\n' "$VOD_PORT" > "$INST/NGTV.INI"
+  ovlsync_ini
   local start
   start=$(now_ms)
   "$INST/OvlSync" A B 2> "$WORK/ovlsync.err"
@@ -56,6 +57,5 @@ for run in $(seq "$RUNS"); do
   syncs+=("$sync") fetches+=("$fetch")
   printf '%-4s %11s ms %15s ms %7s ms\n' "$run" "$sync" "$whole" "$fetch"
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ms=$(median "${syncs[@]}") mc=$(median "${fetches[@]}")
+ms=$(printf '%s\n' "${syncs[@]}" | median) mc=$(printf '%s\n' "${fetches[@]}" | median)
 echo "medians: OvlSync $ms ms, curl $mc ms, ratio $(awk -v a="$ms" -v b="$mc" 'BEGIN { printf "%.2f", a / b }') (target at most 1.25)"

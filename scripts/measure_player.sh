@@ -11,6 +11,7 @@ BIN=$PWD/build/bin
 WORK=$(mktemp -d)
 RUNS=${RUNS:-11}
 source scripts/lib/player_env.sh
+source scripts/lib/stats.sh
 start_vodserver
 prepare_installation
 
@@ -36,5 +37,5 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 
 grep -ho "shown [0-9]* ms" "$WORK"/run*.log | awk '{print $2}' | sort -n > "$WORK/startup.txt"
 n=$(wc -l < "$WORK/startup.txt")
-median=$(sed -n "$(( (n + 1) / 2 ))p" "$WORK/startup.txt")
+median=$(median < "$WORK/startup.txt")
 echo "start-up to first paint: median ${median} ms over $n runs (min $(head -1 "$WORK/startup.txt"), max $(tail -1 "$WORK/startup.txt"))"

@@ -10,6 +10,7 @@ BIN=$PWD/build/bin
 WORK=$(mktemp -d)
 source scripts/lib/player_env.sh
 source scripts/lib/room_env.sh
+source scripts/lib/stats.sh
 trap 'stop_all; rm -rf "$WORK"' EXIT
 runs=${1:-11}
 
@@ -31,4 +32,4 @@ for _ in $(seq "$runs"); do
   echo $(( ($(date +%s%N) - start) / 1000000 ))
 done > "$WORK/times"
 echo "roomcheck, $runs runs (ms): $(tr '\n' ' ' < "$WORK/times")"
-sort -n "$WORK/times" | awk '{ t[NR] = $1 } END { printf "median %d ms (%d to %d ms)\n", t[int((NR + 1) / 2)], t[1], t[NR] }'
+echo "median $(median < "$WORK/times") ms ($(sort -n "$WORK/times" | head -1) to $(sort -n "$WORK/times" | tail -1) ms)"

@@ -10,6 +10,7 @@ BIN=$PWD/build/bin
 WORK=$(mktemp -d)
 RUNS=${RUNS:-10}
 source scripts/lib/player_env.sh
+source scripts/lib/stats.sh
 start_vodserver
 prepare_installation
 finder_installation
@@ -19,12 +20,12 @@ start_xvfb
 for i in $(seq "$RUNS"); do
   start=$(date +%s%N)
   "$INST/RVSC" "Tavira Start" >> "$WORK/rvsc.log" 2>&1
-  for _ in $(seq 50); do [ "$(wc -l < "$WORK/rvau.txt" 2>/dev/null || echo 0)" -ge "$i" ] && break; sleep 0.1; done
+  for _ in $(seq 50); do [ "$(cat "$WORK/rvau.txt" 2>/dev/null | wc -l)" -ge "$i" ] && break; sleep 0.1; done
   started=$(sed -n "${i}p" "$WORK/rvau.txt" | cut -f1)
   [ -n "$started" ] || { echo "run $i: the updater was not started" >&2; cat "$WORK/rvsc.log" >&2; exit 1; }
   echo $(( (started - start) / 1000000 )) >> "$WORK/times.txt"
 done
 sort -n "$WORK/times.txt" > "$WORK/sorted.txt"
-median=$(awk '{ t[NR] = $1 } END { print (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) }' "$WORK/sorted.txt")
+median=$(median < "$WORK/times.txt")
 echo "process start to updater started: median ${median} ms over $RUNS runs" \
   "(min $(head -1 "$WORK/sorted.txt"), max $(tail -1 "$WORK/sorted.txt"); runs: $(tr '\n' ' ' < "$WORK/times.txt"))"
