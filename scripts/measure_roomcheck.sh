@@ -2,7 +2,8 @@
 # Times roomcheck with a healthy server: an installation folder of the run's own (a copy of
 # build/bin/roomcheck beside links to the libraries, the page and the clip; NGTV.INI from the
 # package's default) in a room as the start-up chain leaves it, the substitute server on loopback.
-# Every run must pass every check. Prints the runs' wall-clock times and their median.
+# Every run must pass every check. Prints the runs' wall-clock times and their median, and the medians of
+# the clip's and the page's own times as roomcheck reports them.
 #   scripts/measure_roomcheck.sh [runs]   (default 11)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +31,9 @@ for _ in $(seq "$runs"); do
     exit 1
   fi
   echo $(( ($(date +%s%N) - start) / 1000000 ))
+  sed -n 's/.*decoded in \([0-9]*\) ms.*/\1/p' "$WORK/out" >> "$WORK/clip"
+  sed -n 's/.*ran its script in \([0-9]*\) ms.*/\1/p' "$WORK/out" >> "$WORK/page"
 done > "$WORK/times"
 echo "roomcheck, $runs runs (ms): $(tr '\n' ' ' < "$WORK/times")"
 echo "median $(median < "$WORK/times") ms ($(sort -n "$WORK/times" | head -1) to $(sort -n "$WORK/times" | tail -1) ms)"
+echo "  clip decoded: median $(median < "$WORK/clip") ms; page loaded: median $(median < "$WORK/page") ms"
