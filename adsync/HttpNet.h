@@ -17,13 +17,14 @@ struct DownloadProgress {
 // Called on the thread that runs DownloadFile; reserved is always 1.
 using ProgressCallback = void (*)(void* context, std::int32_t reserved, const DownloadProgress* progress);
 
-// Time limits of every request. A server that stops sending (fewer than stallBytes in stall) is
-// given up, so a reply that never ends cannot hold the caller; GetPage, which blocks the
-// user-interface thread before the window exists, also has a limit in all.
+// Time limits of every request. A transfer slower than stallBytes a second over stall is given
+// up, so neither a server that stops sending nor one that drips a byte at a time holds the
+// caller (a LAN server sends megabytes a second); GetPage, which blocks the user-interface
+// thread before the window exists, also has a limit in all.
 struct HttpNetLimits {
     std::chrono::seconds connect{5};
     std::chrono::seconds stall{15};
-    long stallBytes = 1;
+    long stallBytes = 1024;
     std::chrono::seconds pageTotal{30};
 };
 

@@ -10,14 +10,21 @@
 namespace lodgeview {
 namespace {
 
+// The text of node's descendants in document order. A walk, not a recursion: the reply's depth
+// is the server's choice, and one level per stack frame ran out of stack at 140,000 levels.
 std::string TextOf(const pugi::xml_node& node)
 {
     std::string text;
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-        else if (child.type() == pugi::node_element)
-            text += TextOf(child);
+    for (pugi::xml_node current = node.first_child(); current;) {
+        if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata)
+            text += current.value();
+        if (current.type() == pugi::node_element && current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling())
+            current = current.parent();
+        current = current == node ? pugi::xml_node() : current.next_sibling();
     }
     return text;
 }
