@@ -7,10 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -355,6 +361,82 @@ TEST(IniFileWrite, ConcurrentWritersLoseNoKey)
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(ReadIniText(file, "Setup", "Room", ""), "101");
     EXPECT_THAT(folder.Names(), ElementsAre("shared.ini"));
+}
+
+// Several writer processes (the helper ini_writer) on one file, killed at random moments, round
+// after round: the file is always whole and parseable, holds every key a writer saw committed,
+// and the temporary files of the killed writers never pile up.
+TEST(IniFileWrite, WritersKilledAtRandomLeaveAWholeFileWithEveryCommittedKey)
+{
+    const TempFolder folder;
+    const std::string file = folder.Path("NGTV.INI");
+    std::string text = "[SERVER]\r\nIP=10.0.0.5\r\n[PAD]\r\n";
+    for (int i = 0; i < 2000; ++i) // about 50 kB, so that a write lasts long enough to be hit
+        text += "pad" + std::to_string(i) + "=" + std::string(16, 'x') + "\r\n";
+    folder.Put("NGTV.INI", text + "[HTTP]\r\nPORT=8080\r\n");
+
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::map<std::string, long> committed; // writer name: its last committed index
+    constexpr int kWriters = 3;
+    int temporariesSeen = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        struct Writer {
+            std::string name;
+            pid_t pid;
+            int output;
+        };
+        std::vector<Writer> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            const std::string name = "r" + std::to_string(round) + "w" + std::to_string(w);
+            int pipeFds[2];
+            ASSERT_EQ(::pipe(pipeFds), 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::dup2(pipeFds[1], STDOUT_FILENO);
+                ::execl(LODGEVIEW_INI_WRITER, LODGEVIEW_INI_WRITER, file.c_str(), name.c_str(), nullptr);
+                ::_exit(127);
+            }
+            ::close(pipeFds[1]);
+            writers.push_back({name, pid, pipeFds[0]});
+        }
+        std::shuffle(writers.begin(), writers.end(), random);
+        for (const Writer& writer : writers) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+            ::kill(writer.pid, SIGKILL);
+            int status = 0;
+            ::waitpid(writer.pid, &status, 0);
+            std::string output;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(writer.output, buffer, sizeof buffer)) > 0;)
+                output.append(buffer, std::size_t(n));
+            ::close(writer.output);
+            std::istringstream lines(output);
+            for (long index; lines >> index;)
+                committed[writer.name] = index;
+        }
+
+        const std::string now = folder.Get("NGTV.INI");
+        ASSERT_NE(now.find("[HTTP]\r\nPORT=8080\r\n"), std::string::npos) << "round " << round << ": never truncated";
+        std::istringstream lines(now);
+        for (std::string line; std::getline(lines, line);)
+            ASSERT_TRUE(line == "\r" || line.front() == '[' || line.find('=') != std::string::npos)
+                << "round " << round << ": unparseable line " << line;
+        for (const auto& [name, last] : committed) {
+            for (long i = 0; i <= last; ++i)
+                ASSERT_EQ(ReadIniText(file, "Writers", name + "_" + std::to_string(i), "lost"), std::to_string(i))
+                    << "round " << round << ": " << name << "_" << i;
+        }
+        const int temporaries = static_cast<int>(folder.Names().size()) - 1;
+        temporariesSeen += temporaries;
+        ASSERT_LE(temporaries, kWriters) << "round " << round << ": only this round's killed writers leave any";
+    }
+    EXPECT_GT(committed.size(), 0u);
+    EXPECT_GT(temporariesSeen, 0) << "no kill landed inside a write";
+    WriteIniText(file, "SERVER", "IP", "10.0.0.6");
+    EXPECT_THAT(folder.Names(), ElementsAre("NGTV.INI"));
 }
 
 } // namespace
