@@ -170,7 +170,8 @@ std::uint32_t InternetErrorOf(CURLcode code)
 }
 
 // A file failure as the file layer's category: 2 not found, 3 bad path, 4 too many open
-// files, 5 access denied, 10 hardware I/O, 11 sharing violation, 13 disk full, 1 other.
+// files, 5 access denied, 10 hardware I/O, 11 sharing violation, 13 disk full (kDiskFullError),
+// 1 other.
 std::uint32_t FileErrorOf(int error)
 {
     switch (error) {
@@ -194,7 +195,8 @@ std::uint32_t FileErrorOf(int error)
         return 11;
     case ENOSPC:
     case EDQUOT:
-        return 13;
+    case EFBIG:
+        return kDiskFullError;
     default:
         return 1;
     }

@@ -62,6 +62,10 @@ private:
     HttpNetLimits limits_;
 };
 
+// The error code of a download that found no room for its file: the disk or the user's quota is
+// full, or the file may grow no further (EFBIG).
+constexpr std::uint32_t kDiskFullError = 13;
+
 // The error codes: the Windows Internet error numbers 12001 to 12174 (libcurl's failures are
 // given the nearest of them) and four system numbers; "" for any other code.
 std::string GetErrorText(std::uint32_t code);

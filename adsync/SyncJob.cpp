@@ -93,6 +93,7 @@ void SyncJob::Run(Worker& worker, const AdListData& data, const std::atomic<bool
     Send(worker, 0, total, stopping, unhandled);
 
     int index = 0, good = 0;
+    bool diskFull = false;
     for (const std::string& category : data.categoryOrder) {
         const auto found = data.categories.find(category);
         if (found == data.categories.end())
@@ -100,35 +101,39 @@ void SyncJob::Run(Worker& worker, const AdListData& data, const std::atomic<bool
         for (const OsdItem& item : found->second) {
             if (stopping)
                 return;
+            if (diskFull)
+                break;
             ++index;
-            if (Fetch(worker, item, staging, stopping))
-                ++good;
+            const Fetched fetched = Fetch(worker, item, staging, stopping);
+            good += fetched == Fetched::Yes;
+            diskFull = fetched == Fetched::DiskFull;
             Send(worker, 1, index, stopping, unhandled);
         }
     }
     unhandled->Wait(stopping);
     if (stopping)
         return;
-    const bool live = good > 0 && SwapAdFolders(folder_ + "/adv", staging);
+    const bool live = !diskFull && good > 0 && SwapAdFolders(folder_ + "/adv", staging);
     worker.PostResult([this, live] { emit SyncDone(live); });
 }
 
-bool SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::string& staging, const std::atomic<bool>& stopping)
+SyncJob::Fetched SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::string& staging,
+                                const std::atomic<bool>& stopping)
 {
     const std::string localPath = Field(item, "NM_LOCALPATH");
     const std::optional<std::string> relative = LogoRelativePath(localPath);
     if (!relative) {
         DebugTrace("%s: refused, not a file below the logo folder", localPath.c_str());
-        return false;
+        return Fetched::No;
     }
     const std::string local = staging + "/logo/" + *relative;
     MakePathFolders(local);
     Download context{this, &worker, Field(item, "NM_FILENAME")};
     CMVK_HTTPNet net(OnDownloadProgress, &context, &stopping, limits_);
     if (net.DownloadFile(WireText(Field(item, "NM_URL")), local))
-        return true;
+        return Fetched::Yes;
     DebugTrace("%s", net.GetErrorText().c_str());
-    return false;
+    return net.ErrorCode() == kDiskFullError ? Fetched::DiskFull : Fetched::No;
 }
 
 void SyncJob::Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping,

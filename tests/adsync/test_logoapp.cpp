@@ -13,6 +13,9 @@
 #include <QTest>
 #include <functional>
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace lodgeview::test {
 namespace {
@@ -192,6 +195,100 @@ TEST_F(LogoAppTest, TheHiddenTestCommandSyncsTheFilesOfAdvTestXml)
     EXPECT_EQ(ReadFile(Live("promo/t.png")), "test");
     EXPECT_EQ(ReadIniText(Ini(), "시험", "LOGO", "").rfind(Live("promo/t.png").string(), 0), 0u);
     EXPECT_EQ(Ver(), "T1");
+}
+
+// A full disk in the middle of a sync: the live set and its logo sections stay as they were, the
+// error box comes before the player, and the next run, with room again, completes the set.
+// Two ways to fill it: a file size limit on this process (every write past 128 KiB fails, as
+// for anyone) and, where mounting is allowed (root), a small tmpfs as the installation folder.
+TEST_F(LogoAppTest, AFullDiskKeepsTheLiveSetAndTheNextRunCompletesTheSync)
+{
+    const auto sync = [this] {
+        events_.clear();
+        ended_ = 0;
+        const auto app = Make();
+        app->Start();
+        ASSERT_TRUE(SpinUntil([this] { return ended_ == 1; }));
+    };
+    struct Room {
+        const char* name;
+        std::function<bool()> fill;  // false: this way is not available here
+        std::function<void()> clear; // room again
+    };
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    std::string mounted;
+    // Room again however the test ends, so that a failure leaves no limit or mount behind.
+    const struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        if (!mounted.empty())
+            ::umount2(mounted.c_str(), MNT_DETACH);
+    }};
+    const Room rooms[] = {
+        {"file size limit",
+         [] {
+             const rlimit limit{128 * 1024, RLIM_INFINITY};
+             ::signal(SIGXFSZ, SIG_IGN);
+             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         },
+         [&] { ::setrlimit(RLIMIT_FSIZE, &unlimited); }},
+        {"small tmpfs",
+         [&] {
+             // The installation folder, live set and all, moves onto a tmpfs with room for about 200 KiB.
+             const std::string saved = Folder() + ".saved";
+             std::filesystem::rename(Folder(), saved);
+             std::filesystem::create_directory(Folder());
+             if (::mount("tmpfs", Folder().c_str(), "tmpfs", 0, "size=200k") != 0) {
+                 std::filesystem::remove(Folder());
+                 std::filesystem::rename(saved, Folder());
+                 return false;
+             }
+             mounted = Folder();
+             std::filesystem::copy(saved, Folder(), std::filesystem::copy_options::recursive);
+             std::filesystem::remove_all(saved);
+             return true;
+         },
+         [&] { ::mount(nullptr, Folder().c_str(), nullptr, MS_REMOUNT, "size=4m"); }},
+    };
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.name);
+        // The live set of an earlier list.
+        for (const std::string& name : {"logo/3.png", "logo/4.png", "logo/5.png"})
+            std::filesystem::remove(pictures_.path() / "MAIN" / name);
+        std::filesystem::remove_all(install_.path() / "adv");
+        sync();
+        const std::string oldVer = Ver(), oldLogo = ReadIniText(Ini(), "MAIN", "LOGO", "");
+        ASSERT_THAT(Files(Live()), ElementsAre("logo/1.png", "logo/2.png"));
+
+        // A new list whose third file does not fit.
+        Picture("MAIN", "logo/3.png", std::string(64 * 1024, '3'));
+        Picture("MAIN", "logo/4.png", std::string(256 * 1024, '4'));
+        Picture("MAIN", "logo/5.png", "five");
+        if (!room.fill()) {
+            std::cout << "[  SKIPPED ] " << room.name << ": not available here\n";
+            continue;
+        }
+        sync();
+        room.clear();
+        EXPECT_THAT(events_, ElementsAre("box 에러", Started()));
+        EXPECT_THAT(Files(Live()), ElementsAre("logo/1.png", "logo/2.png"));
+        EXPECT_EQ(ReadFile(Live("logo/2.png")), "two");
+        EXPECT_EQ(Ver(), oldVer);
+        EXPECT_EQ(ReadIniText(Ini(), "MAIN", "LOGO", ""), oldLogo);
+        EXPECT_THAT(Files(install_.path() / "adv_tmp"), ElementsAre("logo/logo/1.png", "logo/logo/2.png", "logo/logo/3.png"))
+            << "what was fetched stays staged, no partial file";
+
+        sync();
+        EXPECT_THAT(events_, ElementsAre(Started()));
+        EXPECT_THAT(Files(Live()), ElementsAre("logo/1.png", "logo/2.png", "logo/3.png", "logo/4.png", "logo/5.png"));
+        EXPECT_EQ(ReadFile(Live("logo/4.png")).size(), 256u * 1024);
+        EXPECT_EQ(Ver(), Field(ServerList().resultFields, "VER"));
+        EXPECT_NE(ReadIniText(Ini(), "MAIN", "LOGO", "").find(Live("logo/5.png").string()), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(install_.path() / "adv_tmp"));
+        EXPECT_FALSE(std::filesystem::exists(install_.path() / "adv_d"));
+    }
 }
 
 } // namespace
