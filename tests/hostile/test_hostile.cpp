@@ -10,7 +10,6 @@
 #include "cipher/WholeTextCipher.h"
 #include "linkwatch/NetworkAlive.h"
 #include "platform/CodePage.h"
-#include "player/config/IniFile.h"
 #include "player/service/ServiceExchange.h"
 #include "serverfinder/ServerSearch.h"
 
@@ -20,7 +19,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
+#include <vector>
 
 namespace lodgeview::test {
 namespace {
@@ -109,7 +110,9 @@ TEST_F(HostileTest, PlayerServiceExchange)
 {
     CurlHttpClient http({1s, 2s});
     const ServiceClient client({"127.0.0.1", ":" + std::to_string(server_.Port())}, http);
-    for (const StreamCase& c : kStreams) {
+    std::vector<StreamCase> streams(std::begin(kStreams), std::end(kStreams));
+    streams.push_back({"longer than announced", Hostile::LongerThanAnnounced});
+    for (const StreamCase& c : streams) {
         server_.Reply(c.reply);
         Within(3s, c.name, [&] { EXPECT_FALSE(client.ServiceRequest("IF-SCS-17", "TP_VIEW^20").HasResult()); });
     }
@@ -123,10 +126,9 @@ TEST_F(HostileTest, PlayerServiceExchange)
         {"CP949 where UTF-8 is due", EncipherWholeText(kReplyKey, "<PDU><RESULT><CODE>" + kCp949Korean + "</CODE></RESULT></PDU>"), "-"},
         {"invalid UTF-8", EncipherWholeText(kReplyKey, "<PDU><RESULT><CODE>" + kInvalidUtf8 + "</CODE></RESULT></PDU>"), "-"},
         {"not enciphered", "<PDU><RESULT><CODE>0</CODE></RESULT></PDU>", "-"},
-        {"longer than announced", "", "-"},
     };
     for (const auto& d : documents) {
-        server_.Reply(d.body.empty() ? Hostile::LongerThanAnnounced : Hostile::Body, d.body);
+        server_.Reply(Hostile::Body, d.body);
         Within(3s, d.name, [&] {
             const ServiceReply reply = client.ServiceRequest("IF-SCS-17", "TP_VIEW^20");
             EXPECT_EQ(reply.HasResult() ? reply.Result("CODE") : "-", d.code);
@@ -144,9 +146,10 @@ TEST_F(HostileTest, ServerFinderRequests)
     dm.PortSuffix = ":" + std::to_string(server_.Port());
     for (const StreamCase& c : kStreams) {
         server_.Reply(c.reply);
-        Within(2 * kFinderLimits.total + 1s, c.name, [&] { // two requests
-            EXPECT_FALSE(serverfinder::StoredServerAnswers(dm, http));
+        Within(kFinderLimits.total + 1s, c.name, [&] {
+            auto stored = std::async(std::launch::async, [&] { return serverfinder::StoredServerAnswers(dm, http); });
             EXPECT_EQ(serverfinder::ChooseServer({"127.0.0.1"}, dm.PortSuffix, http), std::nullopt);
+            EXPECT_FALSE(stored.get());
         });
     }
     server_.Reply(Hostile::Body, EncipherWholeText(kReplyKey, BillionLaughs("PDU",
