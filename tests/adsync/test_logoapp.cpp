@@ -255,7 +255,7 @@ TEST_F(LogoAppTest, AFullDiskKeepsTheLiveSetAndTheNextRunCompletesTheSync)
     for (const Room& room : rooms) {
         SCOPED_TRACE(room.name);
         // The live set of an earlier list.
-        for (const std::string& name : {"logo/3.png", "logo/4.png", "logo/5.png"})
+        for (const char* name : {"logo/3.png", "logo/4.png", "logo/5.png"})
             std::filesystem::remove(pictures_.path() / "MAIN" / name);
         std::filesystem::remove_all(install_.path() / "adv");
         sync();

@@ -37,8 +37,9 @@ long PeakRssMiB()
     return usage.ru_maxrss / 1024;
 }
 
-// Under 64 MiB of growth nothing of a gigabyte reply was kept, and a parse built no large tree.
-constexpr long kMemoryBoundMiB = 64;
+// Far below a gigabyte reply kept or an expansion's 3 GB, and above what a sanitizer build
+// spends (redzones, freed blocks held back) on the megabyte documents and their trees.
+constexpr long kMemoryBoundMiB = 256;
 
 // The entity expansion attack: nine levels of ten references, 10^9 "lol"s if expanded.
 std::string BillionLaughs(const std::string& root, const std::string& inner)
