@@ -11,7 +11,8 @@ namespace lodgeview {
 namespace {
 
 // The text of node's descendants in document order. A walk, not a recursion: the reply's depth
-// is the server's choice, and one level per stack frame ran out of stack at 140,000 levels.
+// is the server's choice, and a stack frame per level would let one page (140,000 levels fit
+// in it) exhaust the stack.
 std::string TextOf(const pugi::xml_node& node)
 {
     std::string text;
