@@ -14,7 +14,7 @@ OUT=${1:-$([ "$QUICK" = 1 ] && echo build/PERFORMANCE.quick.md || echo docs/PERF
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 if [ "$QUICK" = 1 ]; then
-  REPS=1 PLAYSTART=3 SEARCH=3 OVLSYNC=3 PLAYER=3 CHAIN=2 RVSC=3 ROOMCHECK=3
+  REPS=3 PLAYSTART=3 SEARCH=3 OVLSYNC=3 PLAYER=3 CHAIN=2 RVSC=3 ROOMCHECK=3
 else
   REPS=5 PLAYSTART=21 SEARCH=21 OVLSYNC=11 PLAYER=21 CHAIN=5 RVSC=10 ROOMCHECK=11
 fi
@@ -38,11 +38,13 @@ figure() {
 }
 # summary NAME KEY: KEY's value in the summary line of a script's output.
 summary() { sed -n "s/^summary .*\b$2=\([0-9.]*\).*/\1/p" "$WORK/$1.out" | tail -n 1; }
-# gbench NAME BENCHMARK COLUMN: a column of one row of a Google Benchmark CSV output.
+# gbench NAME BENCHMARK COLUMN: a column of the row of BENCHMARK (its name, or its name and
+# "/" and arguments) in a Google Benchmark CSV output.
 gbench() {
-  awk -F, -v name="\"$2\"" -v column="$3" '
+  awk -F, -v name="$2" -v column="$3" '
+    { gsub(/"/, "") }
     $1 == "name" { for (i = 1; i <= NF; i++) if ($i == column) c = i }
-    c && $1 == name { print $c; exit }' "$WORK/$1.out"
+    c && ($1 == name || index($1, name "/") == 1) { print $c; exit }' "$WORK/$1.out"
 }
 load_of() { cat "$WORK/$1.load"; }
 
@@ -64,9 +66,11 @@ fixed() { awk -v v="$1" -v d="${2:-1}" 'BEGIN { printf "%.*f", d, v }'; }
 # row FIGURE OURS REFERENCE RATIO TARGET METHOD
 row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
-# Blowfish: nanoseconds per 1024-byte call, so the ratio reads as the others (time, lower is better).
-lib_ns=$(gbench cipher LibCipherEcb_median real_time) ssl_ns=$(gbench cipher OpenSslEcb_median real_time)
-enc_us=$(gbench cipher EncipherStatusRecord_median real_time) dec_us=$(gbench cipher DecipherStatusRecord_median real_time)
+# The cipher's figures are processor time per call, which another process's load does not
+# stretch; Blowfish in nanoseconds per 1024-byte call, so the ratio reads as the others (time,
+# lower is better).
+lib_ns=$(gbench cipher LibCipherEcb_median cpu_time) ssl_ns=$(gbench cipher OpenSslEcb_median cpu_time)
+enc_us=$(gbench cipher EncipherStatusRecord_median cpu_time) dec_us=$(gbench cipher DecipherStatusRecord_median cpu_time)
 ex_us=$(gbench exchange PairedExchangeAndRawGet exchange_us) curl_us=$(gbench exchange PairedExchangeAndRawGet curl_us)
 lw_us=$(gbench linkwatch PairedCheckAndBareConnect check_us) bare_us=$(gbench linkwatch PairedCheckAndBareConnect bare_us)
 runs_note() { echo "medians of $1, load $(load_of "$2")"; }
@@ -97,7 +101,7 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
   row --- --- --- --- --- ---
   row "Blowfish ECB, 1024 bytes (\`Encrypt\`)" "$(fixed "$(awk -v n="$lib_ns" 'BEGIN { print n / 1000 }')" 2) µs" \
     "OpenSSL \`BF_ecb_encrypt\`: $(fixed "$(awk -v n="$ssl_ns" 'BEGIN { print n / 1000 }')" 2) µs" "$(ratio "$lib_ns" "$ssl_ns")" \
-    "≤ 1.25 (throughput ≥ 0.8 × OpenSSL)" "\`build/bench/bench_cipher --benchmark_repetitions=$REPS\`, $(runs_note "$REPS repetitions" cipher)"
+    "≤ 1.25 (throughput ≥ 0.8 × OpenSSL)" "\`build/bench/bench_cipher --benchmark_repetitions=$REPS\`, processor time per call, $(runs_note "$REPS repetitions" cipher)"
   row "\`EncipherText\` / \`DecipherText\` of the 11-field status record" "$(fixed "$enc_us") µs / $(fixed "$dec_us") µs" "—" "—" \
     "< 50 µs each" "the same run"
   row "service exchange IF-SCS-15 (encipher, GET, decipher, parse)" "$(fixed "$ex_us") µs" \
