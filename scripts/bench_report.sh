@@ -21,6 +21,7 @@ fi
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 STARTED=$(date -u '+%Y-%m-%d %H:%M UTC')
+COMMIT=$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!docs/PERFORMANCE.md' || echo ' with local changes')
 
 # figure NAME COMMAND...: runs one figure's command into $WORK/NAME.out, keeping the 1-minute
 # load average it started under.
@@ -90,7 +91,7 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
   echo "| kernel | $(uname -sr) |"
   echo "| load average (1, 5, 15 min) | before $LOAD_BEFORE, after $LOAD_AFTER |"
   echo "| date | $STARTED |"
-  echo "| commit | $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!docs/PERFORMANCE.md' || echo ' with local changes') |"
+  echo "| commit | $COMMIT |"
   echo
   echo "The machine is a shared virtual machine: other engineers' builds, fuzzers and measurements"
   echo "run beside these, as the load averages show. Each figure alternates its two sides run by run"
