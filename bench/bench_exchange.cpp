@@ -1,19 +1,15 @@
 // The service exchange (record enciphered, GET, reply deciphered and parsed) beside a raw
-// libcurl GET of the very same address, against the in-process substitute server on loopback.
-// The two alternate call by call and each call is timed on its own, so that the load of a shared
-// machine falls on both alike; the counters are the medians of the single calls in
-// microseconds and their ratio.
+// libcurl GET of the very same address, against the in-process substitute server on loopback,
+// timed side by side (PairedCalls.h).
 #include "player/service/ServiceExchange.h"
 
+#include "PairedCalls.h"
 #include "SampleVodServer.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -60,20 +56,6 @@ const std::string kStatusRecord = PlayRecord({
     {"TM_POSITION", "5712000"}, {"ID_EQUIP", "1"}, {"ID_MAC", "52:54:00:12:34:5F"}, {"NO_HDD_SERIAL", "1A2B3C4D"},
 });
 
-template <class Call>
-double MicrosecondsOf(Call call)
-{
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> samples)
-{
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
-}
-
 void PairedExchangeAndRawGet(benchmark::State& state)
 {
     test::SampleVodServer server;
@@ -84,21 +66,9 @@ void PairedExchangeAndRawGet(benchmark::State& state)
         return;
     }
     const std::string url = http.lastUrl;
-    std::vector<double> exchange, raw;
-    for (auto _ : state) {
-        const auto exchangeOnce = [&] { benchmark::DoNotOptimize(client.ServiceRequest("IF-SCS-15", kStatusRecord)); };
-        const auto rawOnce = [&] { benchmark::DoNotOptimize(RawGet(url)); };
-        // Each goes first every other time.
-        const bool exchangeFirst = exchange.size() % 2 == 0;
-        if (!exchangeFirst)
-            raw.push_back(MicrosecondsOf(rawOnce));
-        exchange.push_back(MicrosecondsOf(exchangeOnce));
-        if (exchangeFirst)
-            raw.push_back(MicrosecondsOf(rawOnce));
-    }
-    state.counters["exchange_us"] = Median(exchange);
-    state.counters["curl_us"] = Median(raw);
-    state.counters["ratio"] = Median(exchange) / Median(raw);
+    bench::TimePaired(
+        state, "exchange_us", [&] { benchmark::DoNotOptimize(client.ServiceRequest("IF-SCS-15", kStatusRecord)); },
+        "curl_us", [&] { benchmark::DoNotOptimize(RawGet(url)); });
 }
 BENCHMARK(PairedExchangeAndRawGet)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
