@@ -6,6 +6,7 @@
 # build/PERFORMANCE.quick.md unless an output is named. Needs a full build in build/
 # (ninja -C build). Each script alternates its two sides run by run, so that a ratio holds while
 # other work loads the machine; the load average before each figure is kept in its row.
+# Sections headed "## " below the table in an existing output are notes written by hand: kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 QUICK=0
@@ -62,6 +63,7 @@ figure rvsc env RUNS="$RVSC" scripts/measure_rvsc.sh
 figure roomcheck scripts/measure_roomcheck.sh "$ROOMCHECK"
 
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
+NOTES=$(sed -n '/^## /,$p' "$OUT" 2>/dev/null || true)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 fixed() { awk -v v="$1" -v d="${2:-1}" 'BEGIN { printf "%.*f", d, v }'; }
 # row FIGURE OURS REFERENCE RATIO TARGET METHOD
@@ -138,5 +140,7 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
     "\`scripts/measure_roomcheck.sh $ROOMCHECK\`, $(runs_note "$ROOMCHECK" roomcheck)"
   echo
   echo "The README explains each figure: what the two sides do and where the time goes."
-} > "$OUT"
+  if [ -n "$NOTES" ]; then printf '\n%s\n' "$NOTES"; fi
+} > "$OUT.new"
+mv "$OUT.new" "$OUT"
 echo "written: $OUT" >&2
