@@ -35,8 +35,8 @@ tree_memory() {
   echo "$pss $rss $(wc -w <<< "$pids")"
 }
 
-# One start of the program "$@" into log $LOG, timed by its trace; the memory of the last run
-# once its pages have loaded (MEMORY: "PSS RSS processes").
+# run_once LOG LAST COMMAND...: one start of COMMAND, its output in LOG, until it traces its
+# first paint; with LAST 1 also its memory once its pages have loaded (MEMORY: "PSS RSS processes").
 run_once() {
   local log=$1 last=$2
   shift 2
