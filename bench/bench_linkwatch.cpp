@@ -6,16 +6,14 @@
 #include "linkwatch/LinkWatch.h"
 
 #include "LoopbackPort.h"
+#include "PairedCalls.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -67,36 +65,11 @@ void GetNetworkAlive(benchmark::State& state)
 }
 BENCHMARK(GetNetworkAlive)->Arg(NETCHECK_LAN | NETCHECK_URL)->Arg(NETCHECK_LAN)->Arg(NETCHECK_URL);
 
-template <class Call>
-double MicrosecondsOf(Call call)
-{
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> samples)
-{
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
-}
-
 void PairedCheckAndBareConnect(benchmark::State& state)
 {
     const CheckerOfServer checker;
-    std::vector<double> check, bare;
-    for (auto _ : state) {
-        // Each goes first every other time.
-        const bool checkFirst = check.size() % 2 == 0;
-        if (!checkFirst)
-            bare.push_back(MicrosecondsOf(BareConnectOnce));
-        check.push_back(MicrosecondsOf([] { __GetNetworkAlive(NETCHECK_LAN | NETCHECK_URL); }));
-        if (checkFirst)
-            bare.push_back(MicrosecondsOf(BareConnectOnce));
-    }
-    state.counters["check_us"] = Median(check);
-    state.counters["bare_us"] = Median(bare);
-    state.counters["ratio"] = Median(check) / Median(bare);
+    lodgeview::bench::TimePaired(
+        state, "check_us", [] { __GetNetworkAlive(NETCHECK_LAN | NETCHECK_URL); }, "bare_us", BareConnectOnce);
 }
 BENCHMARK(PairedCheckAndBareConnect)->Iterations(20000);
 

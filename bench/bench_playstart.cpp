@@ -490,6 +490,9 @@ int main(int argc, char** argv)
         PrintRow("IF-VLC-07 exchange alone", notice);
         PrintRow("bare libVLC, stopping the playing stream first", bareRestart);
         PrintRow("bare libVLC, its thread spinning the event loop", bareSpinning);
+        // Read by scripts/bench_report.sh.
+        std::printf("summary start_ms=%.1f bare_start_ms=%.1f seek_ms=%.1f bare_seek_ms=%.1f runs=%d\n", Median(playerStart),
+                    Median(bareStart), Median(playerSeek), Median(bareSeek), runs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_playstart: %s\n", e.what());
         return 1;

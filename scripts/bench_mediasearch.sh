@@ -51,3 +51,4 @@ FIND=$(median < "$WORK/find.ms")
 WALK=$(median < "$WORK/walk.ms")
 PROCESS=$(median < "$WORK/process.ms")
 echo "medians of $RUNS: find $FIND ms; search: walk $WALK ms (ratio $(ratio "$WALK" "$FIND"), target <= 1.5), whole process $PROCESS ms (ratio $(ratio "$PROCESS" "$FIND"))"
+echo "summary walk_ms=$WALK process_ms=$PROCESS find_ms=$FIND runs=$RUNS"

@@ -59,3 +59,4 @@ for run in $(seq "$RUNS"); do
 done
 ms=$(printf '%s\n' "${syncs[@]}" | median) mc=$(printf '%s\n' "${fetches[@]}" | median)
 echo "medians: OvlSync $ms ms, curl $mc ms, ratio $(awk -v a="$ms" -v b="$mc" 'BEGIN { printf "%.2f", a / b }') (target at most 1.25)"
+echo "summary ovlsync_ms=$ms curl_ms=$mc runs=$RUNS"

@@ -72,4 +72,5 @@ awk '
     printf "  updater stand-in and RVDM to OvlSync started: median %d ms\n", median(3)
     printf "  OvlSync (start, IF-ADV-01, same version) to RVMC started: median %d ms\n", median(4)
     printf "  RVMC started to its main window shown: median %d ms (the player'"'"'s own trace: %d ms after its process start)\n", median(5), median(6)
+    printf "summary chain_ms=%d runs=%d\n", median(1), NR
   }' "$WORK/times.txt"

@@ -1,41 +1,70 @@
 #!/usr/bin/env bash
 # Measures the player on this machine under Xvfb against the substitute server:
 #  - start-up: process start to the main window's first paint (the player traces it), over
-#    RUNS runs (default 11), median and range;
+#    RUNS runs (default 11), median and range; alternating with build/bench/bench_webview, a
+#    minimal Qt WebEngine program (one window, one view of loading.html) that traces its window's
+#    first paint the same way, which goes first every other run; both medians and their ratio;
 #  - memory: after the menu pages have loaded, the proportional set size (PSS) and the resident
-#    set size (RSS) summed over the player and all its child processes (the browser engine's).
+#    set size (RSS) summed over the player and all its descendants (the browser engine's
+#    processes); the minimal program's beside it, its page loaded.
+# The last line is the machine-readable summary that scripts/bench_report.sh reads.
 # Needs a build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=$PWD/build/bin
+MINIMAL=$PWD/build/bench/bench_webview
 WORK=$(mktemp -d)
 RUNS=${RUNS:-11}
 source scripts/lib/player_env.sh
 source scripts/lib/stats.sh
+trap 'stop_all; rm -rf "$WORK"' EXIT
 start_vodserver
 prepare_installation
+start_xvfb
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  BIN=$1 PORT=$2 WORK=$3 RUNS=$4
-  for i in $(seq "$RUNS"); do
-    "$BIN/RVMC" 127.0.0.1 ":$PORT" > "$WORK/run$i.log" 2>&1 &
-    player=$!
-    for _ in $(seq 100); do grep -q "main window shown" "$WORK/run$i.log" && break; sleep 0.1; done
-    if [ "$i" -eq "$RUNS" ]; then
-      sleep 8   # menu pages load at the 3-second tick; let them settle
-      tree="$player $(pgrep -d " " -P "$player") "
-      for child in $(pgrep -P "$player"); do tree="$tree $(pgrep -d " " -P "$child")"; done
-      pss=0; rss=0; n=0
-      for pid in $tree; do
-        read -r p r < <(awk "/^Pss:/ {p=\$2} /^Rss:/ {r=\$2} END {print p, r}" /proc/$pid/smaps_rollup)
-        pss=$((pss + p)); rss=$((rss + r)); n=$((n + 1))
-      done
-      echo "memory: $n processes, PSS $((pss / 1024)) MiB, RSS $((rss / 1024)) MiB"
-    fi
-    kill $player; wait $player 2>/dev/null || true
-  done' _ "$BIN" "$VOD_PORT" "$WORK" "$RUNS"
+# "PSS RSS" in KiB summed over the process $1 and all its descendants.
+tree_memory() {
+  local pids=$1 next=$1 pss=0 rss=0 p r pid
+  while next=$(for pid in $next; do pgrep -P "$pid" || true; done | tr '\n' ' ') && [ -n "${next// }" ]; do
+    pids="$pids $next"
+  done
+  for pid in $pids; do
+    read -r p r < <(awk '/^Pss:/ {p=$2} /^Rss:/ {r=$2} END {print p + 0, r + 0}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0 0)
+    pss=$((pss + p)); rss=$((rss + r))
+  done
+  echo "$pss $rss $(wc -w <<< "$pids")"
+}
 
-grep -ho "shown [0-9]* ms" "$WORK"/run*.log | awk '{print $2}' | sort -n > "$WORK/startup.txt"
-n=$(wc -l < "$WORK/startup.txt")
-median=$(median < "$WORK/startup.txt")
-echo "start-up to first paint: median ${median} ms over $n runs (min $(head -1 "$WORK/startup.txt"), max $(tail -1 "$WORK/startup.txt"))"
+# run_once LOG LAST COMMAND...: one start of COMMAND, its output in LOG, until it traces its
+# first paint; with LAST 1 also its memory once its pages have loaded (MEMORY: "PSS RSS processes").
+run_once() {
+  local log=$1 last=$2
+  shift 2
+  : > "$log"
+  "$@" > "$log" 2>&1 &
+  local pid=$!
+  for _ in $(seq 100); do grep -q "window shown [0-9]* ms" "$log" && break; sleep 0.1; done
+  grep -q "window shown [0-9]* ms" "$log" || { echo "no first paint traced:" >&2; cat "$log" >&2; return 1; }
+  if [ "$last" = 1 ]; then
+    sleep 8  # the player's menu pages load at the 3-second tick; let them settle
+    MEMORY=$(tree_memory "$pid")
+  fi
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+}
+
+player() { run_once "$WORK/player$i.log" "$last" "$BIN/RVMC" 127.0.0.1 ":$VOD_PORT"; PLAYER_MEMORY=${MEMORY:-}; }
+minimal() { run_once "$WORK/minimal$i.log" "$last" "$MINIMAL" "$BIN/loading.html"; MINIMAL_MEMORY=${MEMORY:-}; }
+for i in $(seq "$RUNS"); do
+  last=$(( i == RUNS ))
+  if (( i % 2 )); then player; minimal; else minimal; player; fi
+done
+
+shown() { grep -ho "window shown [0-9]* ms" "$WORK"/$1*.log | awk '{print $3}' | sort -n; }
+PLAYER=$(shown player | median) MINIMAL_MS=$(shown minimal | median)
+range() { echo "$(shown "$1" | head -1) to $(shown "$1" | tail -1)"; }
+RATIO=$(awk -v a="$PLAYER" -v b="$MINIMAL_MS" 'BEGIN { printf "%.2f", a / b }')
+read -r pss rss n <<< "$PLAYER_MEMORY"
+read -r mpss mrss mn <<< "$MINIMAL_MEMORY"
+echo "start-up to first paint, medians of $RUNS: player ${PLAYER} ms ($(range player) ms), minimal Qt WebEngine program ${MINIMAL_MS} ms ($(range minimal) ms), ratio $RATIO (target at most 1.5)"
+echo "memory: player $n processes, PSS $((pss / 1024)) MiB, RSS $((rss / 1024)) MiB (target PSS under 300 MiB); minimal program $mn processes, PSS $((mpss / 1024)) MiB, RSS $((mrss / 1024)) MiB"
+echo "summary startup_ms=$PLAYER minimal_startup_ms=$MINIMAL_MS pss_mib=$((pss / 1024)) minimal_pss_mib=$((mpss / 1024)) runs=$RUNS"

@@ -29,3 +29,4 @@ sort -n "$WORK/times.txt" > "$WORK/sorted.txt"
 median=$(median < "$WORK/times.txt")
 echo "process start to updater started: median ${median} ms over $RUNS runs" \
   "(min $(head -1 "$WORK/sorted.txt"), max $(tail -1 "$WORK/sorted.txt"); runs: $(tr '\n' ' ' < "$WORK/times.txt"))"
+echo "summary rvsc_ms=$median runs=$RUNS"

@@ -5,8 +5,6 @@
 #include "platform/AppPaths.h"
 #include "platform/HandlerGuard.h"
 #include "platform/PlayerFront.h"
-#include "platform/ProcessClock.h"
-#include "platform/Trace.h"
 #include "player/controls/browser/QtWebBrowser.h"
 #include "player/controls/media/VlcMediaPlayer.h"
 #include "player/mainwindow/MainWindow.h"
@@ -15,38 +13,18 @@
 #include "player/session/MovieSession.h"
 #include "player/startup/StartupCheck.h"
 #include "player/verify/VerifyDialog.h"
+#include "player/widgets/FirstPaint.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <array>
 
 namespace lodgeview {
 
-// Reports once how long the process took until the main window was first painted: the start-up
-// figure the player is measured by.
-class FirstPaintTrace : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            Trace("main window shown " + std::to_string(ProcessAgeMs()) + " ms after process start");
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-};
-
 PlayerApp::PlayerApp() = default;
 PlayerApp::~PlayerApp() = default;
-
-void PlayerApp::TraceFirstPaint()
-{
-    mainForm_->installEventFilter(new FirstPaintTrace(mainForm_.get()));
-}
 
 void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia)
 {
@@ -83,6 +61,15 @@ void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrow
     channel_->Listen(newMedia);
 }
 
+void PlayerApp::StartMediaPlayer()
+{
+    // Without libVLC the player is of no use: as when it fails at start-up, the message and the end.
+    Guarded("StartMediaPlayer", [this] { vlc_->StartLibVlc(); }, [](const std::string& message) {
+        QMessageBox::critical(nullptr, "Lodgeview TV", QString::fromStdString(message));
+        QCoreApplication::exit(1);
+    });
+}
+
 int PlayerApp::Run(const std::vector<std::string>& args)
 {
     QApplication::setApplicationName("Lodgeview TV");
@@ -96,7 +83,7 @@ int PlayerApp::Run(const std::vector<std::string>& args)
         };
         for (BrowserPane* pane : {&controls.WebBrowser, &controls.MenuBrowser, &controls.NewMediaWeb, &controls.WebLoading})
             *pane = controls.newBrowserPane();
-        vlc_ = std::make_unique<VlcMediaPlayer>();
+        vlc_ = std::make_unique<VlcMediaPlayer>(std::vector<std::string>{}, VlcMediaPlayer::Startup::OnFirstUse);
         controls.VLC = vlc_.get();
         controls.videoWidget = vlc_->VideoWidget();
         mainForm_ = std::make_unique<TfrmMorvikPlayer>(dm_, controls, http_, clock_);
@@ -121,8 +108,16 @@ int PlayerApp::Run(const std::vector<std::string>& args)
     // Closing the window only hides it; the program ends when the tray menu says so.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(mainForm_.get(), &TfrmMorvikPlayer::ProgramEnd, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    TraceFirstPaint();
+    TraceFirstPaint(*mainForm_, "main window shown");
     mainForm_->Start();
+    // libVLC's start (its plug-ins) would take longer than everything the window's first paint
+    // needs: it follows that paint, or comes at once when the window starts hidden. Nothing asks
+    // for it before: the menu pages load at the status timer's first tick.
+    const auto startLibVlc = [this] { QTimer::singleShot(0, qApp, [this] { StartMediaPlayer(); }); };
+    if (mainForm_->isVisible())
+        OnFirstPaint(*mainForm_, startLibVlc);
+    else
+        startLibVlc();
     return QApplication::exec();
 }
 

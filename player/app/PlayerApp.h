@@ -29,7 +29,8 @@ public:
     int Run(const std::vector<std::string>& args);
 
 private:
-    void TraceFirstPaint();
+    // Starts libVLC; ends the program with a message when it cannot start.
+    void StartMediaPlayer();
     // The panel, the session and the channel, connected to the window and the browsers.
     void BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia);
 

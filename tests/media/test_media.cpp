@@ -43,6 +43,20 @@ protected:
 TEST(VlcMediaPlayerStart, FailingLibVlcStartIsAnError)
 {
     EXPECT_THROW(VlcMediaPlayer({"--no-such-option"}), MediaPlayerError);
+    // Started on first use: the call that starts libVLC fails, each time it is asked.
+    VlcMediaPlayer later({"--no-such-option"}, VlcMediaPlayer::Startup::OnFirstUse);
+    EXPECT_FALSE(later.IsPlaying());
+    EXPECT_THROW(later.StartLibVlc(), MediaPlayerError);
+    EXPECT_THROW(later.Add("http://127.0.0.1:9/ad.ts", {}), MediaPlayerError);
+    EXPECT_EQ(later.ItemCount(), 0);
+}
+
+TEST(VlcMediaPlayerStart, AspectRatioSetBeforeLibVlcStartsReachesIt)
+{
+    VlcMediaPlayer player(kHeadless, VlcMediaPlayer::Startup::OnFirstUse);
+    player.SetAspectRatio("4:3");
+    player.StartLibVlc();
+    EXPECT_EQ(player.AspectRatio(), "4:3");
 }
 
 // The player adds the advertisement, then the movie, and asks for the movie.

@@ -1,5 +1,5 @@
 // The contract of MediaPlayer.h as one table of cases, run against the tests' fake and against
-// the libVLC layer playing clips from a loopback HTTP server (a 3 s advertisement, a 6 s movie).
+// the libVLC layer (started at once or on first use) playing clips from a loopback HTTP server (a 3 s advertisement, a 6 s movie).
 // libVLC reaches a state in its own time; every case waits for it with SpinUntil, which the fake
 // passes at once, so both run the same steps.
 #include "fakes/FakeMediaPlayer.h"
@@ -41,9 +41,11 @@ private:
     test::FakeMediaPlayer fake_;
 };
 
-class VlcKind {
+// The libVLC layer started at construction, and started by the first call that needs it, as the
+// player program makes it: every case then begins before libVLC runs.
+template <VlcMediaPlayer::Startup startup> class VlcKind {
 public:
-    static constexpr const char* kName = "LibVlc";
+    static constexpr const char* kName = startup == VlcMediaPlayer::Startup::Now ? "LibVlc" : "LibVlcOnFirstUse";
     MediaPlayer& Player() { return vlc_; }
     std::string Clip(const std::string& name) const { return clips_.Url(name); }
     void LetCurrentItemEnd()
@@ -61,7 +63,7 @@ private:
     test::ClipServer clips_;
     // Silent and headless; ALSA's null device rather than the dummy output, which keeps no
     // volume to read back.
-    VlcMediaPlayer vlc_{{"--aout=alsa", "--alsa-audio-device=null", "--vout=dummy", "--quiet"}};
+    VlcMediaPlayer vlc_{{"--aout=alsa", "--alsa-audio-device=null", "--vout=dummy", "--quiet"}, startup};
 };
 
 template <typename Kind> class MediaPlayerContract : public ::testing::Test {
@@ -94,7 +96,7 @@ protected:
 struct KindName {
     template <typename Kind> static std::string GetName(int) { return Kind::kName; }
 };
-using Kinds = ::testing::Types<FakeKind, VlcKind>;
+using Kinds = ::testing::Types<FakeKind, VlcKind<VlcMediaPlayer::Startup::Now>, VlcKind<VlcMediaPlayer::Startup::OnFirstUse>>;
 TYPED_TEST_SUITE(MediaPlayerContract, Kinds, KindName);
 
 TYPED_TEST(MediaPlayerContract, OpeningPlayingAndPausedArePlayingUntilStop)

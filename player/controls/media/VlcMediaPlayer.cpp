@@ -167,10 +167,27 @@ void VlcMediaPlayer::Release::operator()(libvlc_media_list_player_t* p) const
     libvlc_media_list_player_release(p);
 }
 
-VlcMediaPlayer::VlcMediaPlayer(const std::vector<std::string>& vlcArgs)
+VlcMediaPlayer::VlcMediaPlayer(std::vector<std::string> vlcArgs, Startup startup)
+    : vlcArgs_(std::move(vlcArgs))
 {
+    audioRetry_.setInterval(100);
+    QObject::connect(&audioRetry_, &QTimer::timeout, &events_, [this] { ApplyAudio(); });
+    if (startup == Startup::Now)
+        StartLibVlc();
+
+    // Widgets last: nothing above can fail and leave them behind.
+    fullscreen_ = std::make_unique<FullscreenWindow>(*this);
+    video_ = new Frame(*this);
+    surface_ = new Surface(*this);
+    video_->Hold(*surface_);
+}
+
+void VlcMediaPlayer::StartLibVlc()
+{
+    if (LibVlcRunning())
+        return;
     std::vector<const char*> argv;
-    for (const std::string& arg : vlcArgs)
+    for (const std::string& arg : vlcArgs_)
         argv.push_back(arg.c_str());
     vlc_.reset(Checked("cannot start libVLC",
         [&] { return libvlc_new(static_cast<int>(argv.size()), argv.data()); }));
@@ -181,23 +198,18 @@ VlcMediaPlayer::VlcMediaPlayer(const std::vector<std::string>& vlcArgs)
         [&] { return libvlc_media_list_player_new(vlc_.get()); }));
     libvlc_media_list_player_set_media_player(listPlayer_.get(), player_.get());
     libvlc_media_list_player_set_media_list(listPlayer_.get(), list_.get());
-
-    audioRetry_.setInterval(100);
-    QObject::connect(&audioRetry_, &QTimer::timeout, &events_, [this] { ApplyAudio(); });
-
-    // Widgets last: nothing above can fail and leave them behind.
-    fullscreen_ = std::make_unique<FullscreenWindow>(*this);
-    video_ = new Frame(*this);
-    surface_ = new Surface(*this);
-    video_->Hold(*surface_);
+    if (volume_ != kDefaultVolume || mute_)
+        ApplyAudio();
 }
 
 VlcMediaPlayer::~VlcMediaPlayer()
 {
-    libvlc_media_list_player_stop(listPlayer_.get());
+    if (LibVlcRunning())
+        libvlc_media_list_player_stop(listPlayer_.get());
     delete video_;
     JoinRetired(true);
-    WatchEvents(player_.get(), false);
+    if (player_)
+        WatchEvents(player_.get(), false);
 }
 
 libvlc_media_player_t* VlcMediaPlayer::NewPlayer()
@@ -284,6 +296,7 @@ int VlcMediaPlayer::CurrentItem() const
 
 int VlcMediaPlayer::Add(const std::string& uri, const std::vector<std::string>& options)
 {
+    StartLibVlc();
     std::unique_ptr<libvlc_media_t, Release> media(
         Checked("cannot create an item for \"" + uri + "\"",
             [&] { return libvlc_media_new_location(vlc_.get(), uri.c_str()); }));
@@ -327,6 +340,7 @@ void VlcMediaPlayer::PlayItem(int id)
 
 void VlcMediaPlayer::Play()
 {
+    StartLibVlc();
     AttachVideo();
     libvlc_media_list_player_play(listPlayer_.get());
     firstNotStarted_ = items_.size();
@@ -341,6 +355,8 @@ void VlcMediaPlayer::TogglePause()
 
 void VlcMediaPlayer::Stop()
 {
+    if (!LibVlcRunning())
+        return;
     if (IsPlaying())
         RetirePlayer();
     libvlc_media_list_player_stop(listPlayer_.get());
@@ -353,6 +369,8 @@ bool VlcMediaPlayer::IsPlaying() const { return InputState() != kInputNone; }
 void VlcMediaPlayer::ClearItems()
 {
     Stop();
+    if (!LibVlcRunning())
+        return;  // nothing was ever added
     ListLock lock(list_.get());
     while (!items_.empty()) {
         Checked("cannot empty the playlist", [&] {
@@ -365,6 +383,8 @@ void VlcMediaPlayer::ClearItems()
 
 int VlcMediaPlayer::InputState() const
 {
+    if (!LibVlcRunning())
+        return kInputNone;
     switch (libvlc_media_player_get_state(player_.get())) {
     case libvlc_Opening:
         return kInputOpening;
@@ -381,12 +401,13 @@ int VlcMediaPlayer::InputState() const
     }
 }
 
-double VlcMediaPlayer::Rate() const { return libvlc_media_player_get_rate(player_.get()); }
+double VlcMediaPlayer::Rate() const { return LibVlcRunning() ? libvlc_media_player_get_rate(player_.get()) : 1.0; }
 
 void VlcMediaPlayer::SetRate(double rate)
 {
     if (!std::isfinite(rate) || rate <= 0)
         throw MediaPlayerError("unsupported rate " + std::to_string(rate));
+    StartLibVlc();
     Checked("cannot set the rate to " + std::to_string(rate),
         [&] { return libvlc_media_player_set_rate(player_.get(), static_cast<float>(rate)); });
 }
@@ -411,6 +432,9 @@ void VlcMediaPlayer::ApplyAudio()
 {
     // With the volume in range, setting it fails only while there is no audio output. The
     // timer tries again until one exists; outputs created later inherit what it accepted.
+    // Before libVLC runs there is nothing to set: StartLibVlc() applies it.
+    if (!LibVlcRunning())
+        return;
     if (libvlc_audio_set_volume(player_.get(), volume_) != 0) {
         audioRetry_.start();
         return;
@@ -425,12 +449,16 @@ void VlcMediaPlayer::SetAspectRatio(const std::string& ratio)
     static const std::regex kRatio("[1-9][0-9]{0,5}:[1-9][0-9]{0,5}");
     if (!ratio.empty() && !std::regex_match(ratio, kRatio))
         throw MediaPlayerError("unsupported aspect ratio \"" + ratio + "\"");
-    libvlc_video_set_aspect_ratio(player_.get(), ratio.empty() ? nullptr : ratio.c_str());
+    // NewPlayer() applies it to every media player made from now on.
     aspectRatio_ = ratio;
+    if (LibVlcRunning())
+        libvlc_video_set_aspect_ratio(player_.get(), ratio.empty() ? nullptr : ratio.c_str());
 }
 
 std::optional<VlcMediaPlayer::AudioOutputState> VlcMediaPlayer::AudioOutput() const
 {
+    if (!LibVlcRunning())
+        return std::nullopt;
     const int volume = libvlc_audio_get_volume(player_.get());
     const int mute = libvlc_audio_get_mute(player_.get());
     if (volume < 0 || mute < 0)
@@ -440,6 +468,8 @@ std::optional<VlcMediaPlayer::AudioOutputState> VlcMediaPlayer::AudioOutput() co
 
 std::string VlcMediaPlayer::AspectRatio() const
 {
+    if (!LibVlcRunning())
+        return aspectRatio_;
     char* ratio = libvlc_video_get_aspect_ratio(player_.get());
     const std::string text = ratio ? ratio : "";
     libvlc_free(ratio);
@@ -518,7 +548,8 @@ void VlcMediaPlayer::SkipFailedItem()
 
 void VlcMediaPlayer::OnVideoWidgetDestroyed()
 {
-    libvlc_media_list_player_stop(listPlayer_.get());
+    if (LibVlcRunning())
+        libvlc_media_list_player_stop(listPlayer_.get());
     JoinRetired(true);  // no stopping player may draw into the window that goes
     if (Fullscreen()) {
         delete surface_;

@@ -48,16 +48,23 @@ namespace lodgeview {
 
 class VlcMediaPlayer final : public MediaPlayer {
 public:
+    // When libVLC starts: in the constructor, or at the first call that needs it (StartLibVlc()
+    // or a playback call), so that a program can show its window before paying for libVLC's
+    // start (its plug-ins are loaded then). Until then nothing plays: the queries answer so, and
+    // volume, mute and aspect ratio are kept and applied once libVLC runs.
+    enum class Startup { Now, OnFirstUse };
     // vlcArgs: libVLC instance arguments, e.g. {"--aout=adummy", "--vout=dummy"} for a silent,
-    // headless player. Throws MediaPlayerError with libVLC's message when libVLC cannot start.
-    // Needs a QApplication.
-    explicit VlcMediaPlayer(const std::vector<std::string>& vlcArgs = {});
+    // headless player. Throws MediaPlayerError with libVLC's message when libVLC cannot start
+    // (with OnFirstUse: the call that starts it throws). Needs a QApplication.
+    explicit VlcMediaPlayer(std::vector<std::string> vlcArgs = {}, Startup startup = Startup::Now);
     ~VlcMediaPlayer() override;
     VlcMediaPlayer(const VlcMediaPlayer&) = delete;
     VlcMediaPlayer& operator=(const VlcMediaPlayer&) = delete;
 
     // Owned by this object, also once placed in a layout; null after its parent destroyed it.
     QWidget* VideoWidget() const;
+    // Starts libVLC unless it runs already.
+    void StartLibVlc();
 
     int Add(const std::string& uri, const std::vector<std::string>& options) override;
     void PlayItem(int id) override;
@@ -123,6 +130,7 @@ private:
     void OnVideoWidgetDestroyed();
     size_t PositionOf(int id) const;
     void AttachVideo();
+    bool LibVlcRunning() const { return listPlayer_ != nullptr; }
     void ApplyAudio();
     void ApplyLogo(const std::vector<std::string>& options);
     libvlc_media_player_t* NewPlayer();
@@ -137,6 +145,8 @@ private:
     QObject events_;  // receives posted work on the user-interface thread
     QTimer audioRetry_;
 
+    const std::vector<std::string> vlcArgs_;
+    // All four exist from StartLibVlc() on; listPlayer_ is made last.
     std::unique_ptr<libvlc_instance_t, Release> vlc_;
     std::unique_ptr<libvlc_media_list_t, Release> list_;
     std::unique_ptr<libvlc_media_player_t, Release> player_;
@@ -150,7 +160,8 @@ private:
     std::vector<Item> items_;      // in list order: an item's position is its index in the list
     size_t firstNotStarted_ = 0;   // items from here on have never been started
     int nextId_ = 1;
-    int volume_ = 100;
+    static constexpr int kDefaultVolume = 100;  // libVLC's own
+    int volume_ = kDefaultVolume;
     bool mute_ = false;
     std::optional<std::string> logo_;  // the logo list in force, none when the overlay is off
     std::string aspectRatio_;
