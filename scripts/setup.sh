@@ -13,7 +13,7 @@ packages=(
   libcpp-httplib-dev
   # windows, embedded browser, media player
   qt6-base-dev qt6-qpa-plugins qt6-webengine-dev
-  libvlc-dev vlc-plugin-base vlc-plugin-video-output
+  libvlc-dev libvlc-bin vlc-plugin-base vlc-plugin-video-output
   # display for GUI tests and screenshots, Korean fonts, sample media
   xvfb xauth x11-utils imagemagick fonts-nanum ffmpeg
   # pointer clicks on the player in the end-to-end movie test; a window manager and a system

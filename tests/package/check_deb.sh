@@ -40,7 +40,7 @@ done
 # Control data.
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libc6 libqt6webenginecore6 libqt6widgets6 libvlc5 libcurl4 libpugixml1v5 \
-    libqt6webenginecore6-bin vlc-plugin-base vlc-plugin-video-output fonts-nanum adduser; do
+    libqt6webenginecore6-bin libvlc-bin vlc-plugin-base vlc-plugin-video-output fonts-nanum adduser; do
   [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "Depends lacks $d: $depends"
 done
 dpkg-deb -e "$deb" "$WORK/control"
