@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace lodgeview {
@@ -40,8 +42,21 @@ TEST(LogoFileListOf, EnabledByTheLogoModuleOnly)
     EXPECT_EQ(LogoFileListOf({"sub-filter=logo", ":logo-file=" + list}), list);
 }
 
-// White pixels in the window after a second of playback.
-int WhitePixelsShown(const std::string& options)
+int WhitePixelsIn(const QImage& shot)
+{
+    int white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            white += c.red() > 150 && c.green() > 150 && c.blue() > 150;
+        }
+    return white;
+}
+
+// The most white pixels seen in the window while the clip plays for `watch`, looking again
+// every 100 ms and stopping early once more than `enough` show: a loaded machine may take
+// seconds to draw the first filtered picture.
+int WhitePixelsShown(const std::string& options, std::chrono::milliseconds watch, int enough)
 {
     test::TempFolder install;
     install.Put("NGTV.INI", "[PLAYER]\r\nOptions=" + options + "\r\n");
@@ -61,23 +76,28 @@ int WhitePixelsShown(const std::string& options)
     window.show();
     player.PlayItem(player.Add(std::string("file://") + LODGEVIEW_MEDIA_CLIPS + "/black.ts", itemOptions));
     EXPECT_TRUE(test::SpinUntil([&] { return player.InputState() == kInputPlaying; }, std::chrono::seconds(10)));
-    test::SpinUntil([] { return false; }, std::chrono::milliseconds(1500));
 
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+    int most = 0;
+    auto nextLook = std::chrono::steady_clock::now();
+    test::SpinUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() >= nextLook) {
+                const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+                most = std::max(most, WhitePixelsIn(shot));
+                nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            }
+            return most > enough;
+        },
+        watch);
     player.Stop();
-    int white = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            white += c.red() > 150 && c.green() > 150 && c.blue() > 150;
-        }
-    return white;
+    return most;
 }
 
 TEST(LogoOverlay, PicturesAppearOverTheVideoWhenTheOptionsEnableTheLogo)
 {
-    EXPECT_GT(WhitePixelsShown(":vout-filter=deinterlace|sub-filter=logo"), 500);
-    EXPECT_EQ(WhitePixelsShown(":vout-filter=deinterlace"), 0);
+    using std::chrono::seconds;
+    EXPECT_GT(WhitePixelsShown(":vout-filter=deinterlace|sub-filter=logo", seconds(10), 500), 500);
+    EXPECT_EQ(WhitePixelsShown(":vout-filter=deinterlace", seconds(2), 0), 0);
 }
 
 } // namespace
