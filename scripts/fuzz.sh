@@ -10,8 +10,8 @@
 #
 # SECONDS (default 60) is each target's -max_total_time. --parallel N runs the targets in waves
 # of N started together (default 1: one after another). New corpus inputs, crash inputs and logs
-# go to DIR (default build-fuzz/runs/<time>), never into the repository; the summary table is
-# DIR/summary.md. Without TARGET names every target runs.
+# go to DIR/<target> (default DIR build-fuzz/runs/<time>), never into the repository, and a run
+# starts each target's folder afresh; the summary table is DIR/summary.md. Without TARGET names every target runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -70,6 +70,7 @@ scratch_tmp=/dev/shm
 
 run_target() {
   local t=$1 dir=$work/$1
+  rm -rf "$dir"
   mkdir -p "$dir/corpus" "$dir/artifacts"
   local seeds=("$root/fuzz/corpus/$t")
   [ -d "$root/fuzz/regressions/$t" ] && seeds+=("$root/fuzz/regressions/$t")
