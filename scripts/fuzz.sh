@@ -113,7 +113,8 @@ failed=()
     fi
     echo "| $t | $(stat "$dir/log" number_of_executed_units) | $(stat "$dir/log" average_exec_per_sec) | ${cov:-?} | ${ft:-?} | ${corpus:-?} | $new | $crashes |"
   done
-} | tee "$work/summary.md"
+} >"$work/summary.md"
+cat "$work/summary.md"
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each, $parallel at once, ${elapsed} s in all; logs and new inputs in $work" >&2
 
 if [ ${#failed[@]} -gt 0 ]; then
