@@ -8,5 +8,10 @@ function(lodgeview_shared_library target)
   file(WRITE ${map} "{ global: ${symbols}; local: *; };\n")
   add_library(${target} SHARED ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${map})
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  # Under the fuzzer the sanitizers' and the coverage's symbols come from the program at load
+  # time, so only there may a library leave symbols undefined.
+  if(NOT LODGEVIEW_FUZZ)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
 endfunction()

@@ -21,6 +21,8 @@ packages=(
   xdotool openbox trayer
   # the Debian package: its build (dpkg-shlibdeps finds its dependencies) and its checks
   dpkg-dev fakeroot file lintian
+  # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

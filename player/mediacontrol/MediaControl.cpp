@@ -396,8 +396,9 @@ void MediaControl::NoticeTimerTimer()
     if (noticeIndex_ < 0 || count == 0)
         return;
     noticeIndex_ = noticeIndex_ + 1 < count ? noticeIndex_ + 1 : 0;
-    const auto& [name, value] = dm_.NoticeList[static_cast<std::size_t>(noticeIndex_)];
-    Guarded("NoticeTimer", [&] { view_.SetNoticeText("[" + name + "] " + value); });
+    // A pair, not a structured binding: lambdas capture bindings only from C++20 on (clang).
+    const auto& notice = dm_.NoticeList[static_cast<std::size_t>(noticeIndex_)];
+    Guarded("NoticeTimer", [&] { view_.SetNoticeText("[" + notice.first + "] " + notice.second); });
 }
 
 } // namespace lodgeview
