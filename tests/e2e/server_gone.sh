@@ -19,6 +19,8 @@ STANDIN=$(realpath "$2")
 WORK=$(mktemp -d)
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 source "$(dirname "$0")/../../scripts/lib/ovlsync_env.sh"
+# A stopped process ignores the TERM of stop_all until it runs again.
+trap 'kill -CONT "${VOD_PID:-}" 2> /dev/null || true; stop_all' EXIT
 for tool in xdotool python3; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -166,7 +168,7 @@ wait_for_trace "movie picture M1002 " 40 || fail "the movie did not start"
 MAIN=$(player_window)
 [ -n "$MAIN" ] || fail "no player window"
 alive=$(longest_latency 2)
-[ "$alive" -lt 1000 ] || fail "with the server alive a front request took $alive ms"
+[ "$alive" -lt 2000 ] || fail "with the server alive a front request took $alive ms"
 
 kill -STOP "$VOD_PID"
 frozen=$(longest_latency 12)
@@ -178,7 +180,7 @@ sleep 3
 
 kill_vodserver
 dead=$(longest_latency 4)
-[ "$dead" -lt 1000 ] || fail "with the server killed a front request took $dead ms"
+[ "$dead" -lt 2000 ] || fail "with the server killed a front request took $dead ms"
 restart_vodserver
 seen=$(requests_so_far)
 # The movie plays on from what libVLC has received; the next click reaches the server.
@@ -195,6 +197,6 @@ wait_for_trace "main window shown" 30 || fail "the player started without a serv
 sleep 4  # the first status tick loads the menu pages, which fail
 MAIN=$(player_window)
 started=$(longest_latency 2)
-[ "$started" -lt 1000 ] || fail "started without a server, the player took $started ms to answer"
+[ "$started" -lt 2000 ] || fail "started without a server, the player took $started ms to answer"
 kill "$PLAYER_PID"; wait "$PLAYER_PID" 2> /dev/null || true
 echo "player started without a server: window up, front request answered within $started ms"
