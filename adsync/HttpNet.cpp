@@ -169,6 +169,25 @@ std::uint32_t InternetErrorOf(CURLcode code)
     }
 }
 
+} // namespace
+
+bool IsConnectionError(std::uint32_t code)
+{
+    switch (code) {
+    case 12002: // timed out: no connection, or the transfer stalled
+    case 12007: // the name did not resolve
+    case 12029: // the connection was refused
+    case 12030: // the connection ended before the body did
+    case 12031: // the connection was reset
+    case 12152: // the connection closed without a reply
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
 // A file failure as the file layer's category: 2 not found, 3 bad path, 4 too many open
 // files, 5 access denied, 10 hardware I/O, 11 sharing violation, 13 disk full (kDiskFullError),
 // 1 other.

@@ -66,6 +66,11 @@ private:
 // full, or the file may grow no further (EFBIG).
 constexpr std::uint32_t kDiskFullError = 13;
 
+// Whether a download's error code says that the server could not be reached or that the
+// connection to it broke before the file was whole (a server that went away), rather than that
+// the server refused the file or the file could not be written.
+bool IsConnectionError(std::uint32_t code);
+
 // The error codes: the Windows Internet error numbers 12001 to 12174 (libcurl's failures are
 // given the nearest of them) and four system numbers; "" for any other code.
 std::string GetErrorText(std::uint32_t code);

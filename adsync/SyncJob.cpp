@@ -93,7 +93,7 @@ void SyncJob::Run(Worker& worker, const AdListData& data, const std::atomic<bool
     Send(worker, 0, total, stopping, unhandled);
 
     int index = 0, good = 0;
-    bool diskFull = false;
+    bool cutShort = false;
     for (const std::string& category : data.categoryOrder) {
         const auto found = data.categories.find(category);
         if (found == data.categories.end())
@@ -101,19 +101,21 @@ void SyncJob::Run(Worker& worker, const AdListData& data, const std::atomic<bool
         for (const OsdItem& item : found->second) {
             if (stopping)
                 return;
-            if (diskFull)
+            if (cutShort)
                 break;
             ++index;
             const Fetched fetched = Fetch(worker, item, staging, stopping);
             good += fetched == Fetched::Yes;
-            diskFull = fetched == Fetched::DiskFull;
+            cutShort = fetched == Fetched::DiskFull || fetched == Fetched::ServerGone;
             Send(worker, 1, index, stopping, unhandled);
         }
     }
     unhandled->Wait(stopping);
     if (stopping)
         return;
-    const bool live = !diskFull && good > 0 && SwapAdFolders(folder_ + "/adv", staging);
+    // A set cut short would replace the live one and, its version recorded, never be completed;
+    // what was staged stays for the next run, which fetches only the rest.
+    const bool live = !cutShort && good > 0 && SwapAdFolders(folder_ + "/adv", staging);
     worker.PostResult([this, live] { emit SyncDone(live); });
 }
 
@@ -133,7 +135,9 @@ SyncJob::Fetched SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::
     if (net.DownloadFile(WireText(Field(item, "NM_URL")), local))
         return Fetched::Yes;
     DebugTrace("%s", net.GetErrorText().c_str());
-    return net.ErrorCode() == kDiskFullError ? Fetched::DiskFull : Fetched::No;
+    if (net.ErrorCode() == kDiskFullError)
+        return Fetched::DiskFull;
+    return IsConnectionError(net.ErrorCode()) ? Fetched::ServerGone : Fetched::No;
 }
 
 void SyncJob::Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping,

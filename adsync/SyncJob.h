@@ -1,8 +1,10 @@
 #pragma once
 // The download worker of a sync: fetches every listed file, category by category, into the
-// staging folder adv_tmp/logo and then makes it the live set adv (SwapAdFolders). A full disk
-// ends the fetching and swaps nothing: a set cut short by it would replace the live one and,
-// with its version recorded, never be completed; the files staged so far stay for the next run. It runs on a
+// staging folder adv_tmp/logo and then makes it the live set adv (SwapAdFolders). A full disk,
+// or a server that cannot be reached or breaks off a transfer (it went away), ends the fetching
+// and swaps nothing: a set cut short would replace the live one and, with its version recorded,
+// never be completed; the files staged so far stay for the next run. A file the server refuses
+// (an HTTP error, no length) is only left out. It runs on a
 // Worker thread and never touches a widget. What it reports reaches the thread that made the
 // job as Qt signals:
 //  - SyncProgress messages go one at a time: the worker sends the next one, and ends, only once
@@ -61,7 +63,8 @@ private:
     struct Download;
 
     void Run(Worker& worker, const AdListData& data, const std::atomic<bool>& stopping);
-    enum class Fetched { Yes, No, DiskFull };
+    // DiskFull and ServerGone end the fetching: the set would stay incomplete.
+    enum class Fetched { Yes, No, DiskFull, ServerGone };
     Fetched Fetch(Worker& worker, const OsdItem& item, const std::string& staging, const std::atomic<bool>& stopping);
     // Waits until the message before (unhandled) has been handled, then posts this one.
     void Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping,

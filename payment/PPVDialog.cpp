@@ -25,6 +25,7 @@ constexpr int kBandHeight = 50;
 constexpr QRect kCloseButton(312, 25, 23, 23);
 constexpr QRect kConfirmationPane(3, 31, 232, 250);
 constexpr int kCloseDelayMs = 100;
+constexpr int kPageLimitMs = 10000;
 constexpr char kConfirmButtonId[] = "SUCC";
 
 } // namespace
@@ -52,6 +53,14 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     closeTimer_.setSingleShot(true);
     closeTimer_.setInterval(kCloseDelayMs);
     connect(&closeTimer_, &QTimer::timeout, this, &QDialog::accept);
+    pageLimit_.setSingleShot(true);
+    pageLimit_.setInterval(kPageLimitMs);
+    connect(&pageLimit_, &QTimer::timeout, this, [this] {
+        if (paymentShown_ || finished_)
+            return;
+        TraceWithSite("purchase page not shown within " + std::to_string(kPageLimitMs) + " ms [" + startedUrl_ + "]");
+        reject();
+    });
 
     const WebBrowserEvents* payment = &paymentPane_->events;
     connect(payment, &WebBrowserEvents::StatusTextChange, this, &CMVK_PPVDlg::OnStatusText);
@@ -76,6 +85,7 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     connect(confirmation, &WebBrowserEvents::ButtonClick, this, [this](const std::string&) { OnConfirmationClick(); });
 
     qApp->installEventFilter(this);
+    pageLimit_.start();
     paymentPane_->Navigate(requestedUrl);
 }
 

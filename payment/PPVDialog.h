@@ -11,7 +11,10 @@
 //   host case, default port, "/" for an empty path, dot segments, percent-encoding). A redirect,
 //   by the server or by a page script, completes at another address: the pane stays hidden.
 // - A purchase page that fails to load before the pane shows ends the dialog with -2 at once:
-//   nothing could bring the window on screen or report an outcome.
+//   nothing could bring the window on screen or report an outcome. So does one that has not
+//   shown within 10 s (kPageLimitMs, the limit of the player's own exchanges): a server that
+//   accepts and never answers would otherwise hold the player behind an unseen modal dialog for
+//   as long as the browser engine waits, minutes.
 // - Status channel: every status text of the payment pane is read as a status record.
 //   RESULT=SUCCEEDED ends the dialog with 0 and NO_ORDER as the order number, RESULT=CLOSE with
 //   -2 and "-----", at once; other texts are ignored.
@@ -78,6 +81,7 @@ private:
     std::string orderNumber_;
     QPixmap background_;
     QTimer closeTimer_;
+    QTimer pageLimit_;
     // Stacked bottom to top, as created.
     QtWebBrowser* paymentPane_;
     CHoverButton* closeButton_;

@@ -1,5 +1,6 @@
 #pragma once
-// Test fixture: a TCP port of its own on 127.0.0.1 in one of three states.
+// Test fixture: a TCP port on 127.0.0.1 (a free one, or a given one that a stopped server left)
+// in one of three states.
 //  - closed (at construction): bound but not listening, so connections are refused at once;
 //  - open (Open): listening, and a thread accepts and closes every connection;
 //  - stalled (Stall): listening with a full backlog and never accepting. Linux drops the SYN
@@ -18,13 +19,27 @@ namespace lodgeview::test {
 
 class LoopbackPort {
 public:
-    LoopbackPort()
+    // Port 0: the system picks a free one. A given port is taken over from a server that has
+    // just closed it: its connections may hold the port for a moment (the substitute server
+    // binds with SO_REUSEPORT, which its connections inherit), so the bind is tried again for
+    // up to two seconds.
+    explicit LoopbackPort(int port = 0) : port_(port)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = Address(); // port 0: the system picks a free one
+        const int reuse = 1;
+        if (port != 0 && fd_ >= 0) {
+            ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+            ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &reuse, sizeof reuse);
+        }
+        sockaddr_in address = Address();
         socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        const auto bound = [&] { return ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0; };
+        bool ok = fd_ >= 0 && bound();
+        for (int attempt = 0; !ok && port != 0 && fd_ >= 0 && attempt < 100; ++attempt) {
+            ::usleep(20000);
+            ok = bound();
+        }
+        if (!ok || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             throw std::runtime_error("cannot bind a loopback port");
         port_ = ntohs(address.sin_port);
         if (::pipe(wake_) != 0)

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 
 namespace lodgeview {
 namespace {
@@ -155,6 +157,30 @@ TEST_F(StartupCheckTest, SiteNameStoredFetchedOrEmpty)
         EXPECT_EQ(ReadRegText(kNestgateKey, "NM_SITE"), "") << fault;
     }
     EXPECT_EQ(SiteLookups().size(), 4u);
+}
+
+// The server killed (its port refuses) or silent (its port never accepts): the player starts
+// without the site name after at most the connection time-out, and the next start, with the
+// server back, asks again.
+TEST_F(StartupCheckTest, WithTheServerGoneThePlayerStartsAndTheNextStartAsks)
+{
+    SetPath("/opt/lodgeview");
+    const std::pair<const char*, std::function<void()>> deaths[] = {{"killed", [this] { server_.Kill(); }},
+                                                                    {"silent", [this] { server_.Silence(); }}};
+    for (const auto& [how, death] : deaths) {
+        SCOPED_TRACE(how);
+        WriteRegValue(kNestgateKey, "NM_SITE", "");
+        death();
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_TRUE(Run(Args()).proceed);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, HttpLimits{}.connect + std::chrono::seconds(1));
+        EXPECT_EQ(dm_.SiteName, "");
+
+        server_.Revive();
+        EXPECT_TRUE(Run(Args()).proceed);
+        EXPECT_EQ(dm_.SiteName, "한빛모텔");
+        EXPECT_EQ(SiteLookups().size(), 1u);
+    }
 }
 
 // Answers every request with one enciphered reply.

@@ -1,6 +1,7 @@
 #include "player/mediacontrol/MediaControl.h"
 
 #include "platform/HandlerGuard.h"
+#include "platform/Trace.h"
 #include "player/startup/SplitFields.h"
 
 #include <algorithm>
@@ -348,6 +349,7 @@ void MediaControl::RunSeekExchange(bool withMac)
     // A slider without a length (no total time yet) names no place in the movie.
     if (seekMaximum_ <= 0)
         return;
+    ++seeks_;
     Guarded("seek exchange", [&] {
         if (!Client().MediaNotice("IF-VLC-07", "").Succeeded())
             return;
@@ -373,14 +375,33 @@ void MediaControl::QueueReport(const std::string& command, const std::string& pa
 
 void MediaControl::PlayTimerTimer()
 {
+    // The poll runs on the worker, as the Stop report does: it comes every second, so a server
+    // that accepts and never answers would otherwise hold the user-interface thread for one
+    // time-out after another. One poll at a time; its answer is dropped when a seek began after
+    // it was asked, since it tells the position before the seek.
     Guarded("PlayTimer", [this] {
-        if (Busy || vlc_.InputState() != kInputPlaying)
+        if (Busy || pollPending_ || vlc_.InputState() != kInputPlaying)
             return;
-        const ServiceReply reply = Client().MediaNotice("IF-VLC-30", GetMacText());
-        if (!reply.Succeeded())
-            return;
-        if (const std::optional<double> at = ParseFraction(reply.Result("POS")))
-            SetPlayTime(MsToTimeText(RoundHalfEven(static_cast<double>(seekMaximum_) * *at)));
+        pollPending_ = true;
+        worker_.Post([this, worker = &worker_, server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, mac = GetMacText(),
+                      seeks = seeks_](const std::atomic<bool>& stopping) {
+            std::optional<double> at;
+            try {
+                CurlHttpClient http({}, &stopping);
+                const ServiceReply reply = ServiceClient(server, http).MediaNotice("IF-VLC-30", mac);
+                if (reply.Succeeded())
+                    at = ParseFraction(reply.Result("POS"));
+            } catch (const std::exception& e) {
+                Trace(std::string("position poll: ") + e.what());
+            }
+            worker->PostResult([this, at, seeks] {
+                pollPending_ = false;
+                Guarded("PlayTimer", [&] {
+                    if (at && seeks == seeks_ && !Busy)
+                        SetPlayTime(MsToTimeText(RoundHalfEven(static_cast<double>(seekMaximum_) * *at)));
+                });
+            });
+        });
     });
 }
 

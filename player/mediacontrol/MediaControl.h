@@ -93,7 +93,7 @@ public:
     bool MovieActive = false;
     bool FullScreen = false;
 
-    // Stop reports queued or being sent; for tests and a clean shutdown.
+    // Stop reports and position polls queued or being sent; for tests and a clean shutdown.
     std::size_t PendingReports() const;
 
 private:
@@ -122,9 +122,12 @@ private:
     int volume_ = 200;  // sdVolume
     std::string playTimeText_ = "00:00:00";
     int noticeIndex_ = 0;
+    bool pollPending_ = false; // a position poll is with the worker
+    int seeks_ = 0;            // seek exchanges begun, to tell a poll's answer from before one
 
     std::unique_ptr<ClockTimer> playTimer_, messageTimer_, noticeTimer_;
-    // Last, so that it ends first: its jobs hold copies, never this object.
+    // Last, so that it ends first: its jobs hold copies, and their results reach this object
+    // only while the worker, and so this object, lives.
     Worker worker_;
 };
 

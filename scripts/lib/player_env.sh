@@ -11,6 +11,7 @@
 #   player_window               the X window id of the player's main window
 #   find_picture IMAGE PICTURE  "x y" where the picture file appears pixel for pixel in the
 #                               image file; fails when it does not
+#   click_stop                  clicks the Stop button of the panel docked in the player's window
 #   requests_table [FILE]       the request log (default $WORK/requests.jsonl) as columns
 #   print_requests [FILE]       what the player asked the server, one line per request,
 #                               records deciphered
@@ -100,6 +101,20 @@ find_picture() {
   # "<differing pixels> @ x,y"
   [[ $found =~ ^0\ @\ ([0-9]+),([0-9]+) ]] || return 1
   echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
+# Clicks the control panel's Stop button, found by its picture in the bottom strip of the
+# player's window, where the panel is docked.
+click_stop() {
+  local window strip height x y
+  window=$(player_window)
+  import -window "$window" "$WORK/window.png"
+  height=$(identify -format %h "$WORK/window.png")
+  strip=$(( height < 120 ? height : 120 ))
+  convert "$WORK/window.png" -crop "x$strip+0+$(( height - strip ))" +repage "$WORK/strip.png"
+  read -r x y < <(find_picture "$WORK/strip.png" "$BIN/Images/media_03_1.bmp") ||
+    { echo "no Stop button at the bottom of the player's window" >&2; return 1; }
+  xdotool mousemove --window "$window" $(( x + 15 )) $(( height - strip + y + 15 )) click 1
 }
 
 # The request log as tab-separated columns: time of day, command (CMD, "" for none), its record

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <functional>
 #include <gmock/gmock.h>
 #include <signal.h>
@@ -119,6 +120,40 @@ TEST_F(LogoAppTest, NothingNewOrNoUsableServerStartsThePlayerAtOnceWithoutAWindo
     }
     EXPECT_EQ(Requests("/ZUVU_SCS/adv/"), 0);
     EXPECT_FALSE(std::filesystem::exists(Live()));
+}
+
+// The server killed (its port refuses) or silent (its port never accepts) when the list is asked
+// for: the player starts at once, after at most the connection time-out, and without a window;
+// with the server back the next run syncs.
+TEST_F(LogoAppTest, AServerGoneAtTheListStartsThePlayerAtOnceAndTheNextRunSyncs)
+{
+    const std::pair<const char*, std::function<void()>> deaths[] = {{"killed", [this] { server_->Kill(); }},
+                                                                    {"silent", [this] { server_->Silence(); }}};
+    for (const auto& [how, death] : deaths) {
+        SCOPED_TRACE(how);
+        std::filesystem::remove_all(install_.path() / "adv");
+        WriteIniText(Ini(), "LOGO_VER", "VER", "");
+        death();
+        events_.clear();
+        ended_ = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        const auto gone = Make();
+        gone->Start();
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, TestLimits().connect + std::chrono::seconds(1));
+        EXPECT_FALSE(gone->Dialog().isVisible());
+        EXPECT_THAT(events_, ElementsAre(Started()));
+        EXPECT_EQ(ended_, 1);
+
+        server_->Revive();
+        events_.clear();
+        ended_ = 0;
+        const auto back = Make();
+        back->Start();
+        EXPECT_TRUE(back->Dialog().isVisible());
+        ASSERT_TRUE(SpinUntil([this] { return ended_ == 1; }));
+        EXPECT_THAT(events_, ElementsAre(Started()));
+        EXPECT_EQ(Ver(), Field(ServerList().resultFields, "VER"));
+    }
 }
 
 TEST_F(LogoAppTest, ANewListShowsTheWindowSyncsWritesTheSectionsAndStartsThePlayer)

@@ -8,6 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -15,6 +18,7 @@ namespace lodgeview::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using Progress = std::pair<int, int>;
 
@@ -122,13 +126,53 @@ TEST_F(SyncJobTest, FilesStagedByAnEarlierRunCountAndItsPartialDownloadsGo)
     EXPECT_THAT(Files(Live()), ElementsAre("logo/first.png", "logo/second.png", "promo/a.jpg", "promo/b.jpg", "slogo/third.png"));
 }
 
-TEST_F(SyncJobTest, ADownloadCutShortLeavesNoFile)
+// A server that breaks off a transfer, or goes away (killed: its port refuses; silent: its port
+// never accepts) after the first file (EVENT's come first): the fetching ends at the next file,
+// costing at most one connection time-out, and nothing is swapped, since the set would stay
+// incomplete for good once its version is recorded. The next run, with the server back, fetches only the rest.
+TEST_F(SyncJobTest, AServerGoneInTheMiddleSwapsNothingAndTheNextRunFetchesTheRest)
 {
     FivePictures();
     const AdListData data = ServerList();
-    Server().SetFault(devserver::ParseFault("cut-short,match=/ZUVU_SCS/adv/MAIN/slogo/"));
-    ASSERT_TRUE(Sync(data));
-    EXPECT_THAT(Files(Live()), ElementsAre("logo/first.png", "logo/second.png", "promo/a.jpg", "promo/b.jpg"));
+    const struct {
+        const char* how;
+        std::function<void()> afterFirstFile;
+    } cases[] = {
+        {"cut short", nullptr},
+        {"killed", [this] { server_->Kill(); }},
+        {"silent", [this] { server_->Silence(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(install_.path() / "adv");
+        fs::remove_all(install_.path() / "adv_tmp");
+        WriteFile(Live("logo/old.png"), "old");
+        progress_.clear();
+        done_.reset();
+        if (!c.afterFirstFile)
+            Server().SetFault(devserver::ParseFault("cut-short,match=/ZUVU_SCS/adv/EVENT/promo/b.jpg"));
+        const QMetaObject::Connection death = QObject::connect(&job_, &SyncJob::SyncProgress, [&](int kind, int value) {
+            if (kind == 1 && value == 1 && c.afterFirstFile)
+                c.afterFirstFile();
+        });
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Sync(data));
+        QObject::disconnect(death);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, TestLimits().connect + 1500ms);
+        EXPECT_LE(progress_.back().second, 3) << "the fetching went on";
+        EXPECT_THAT(Files(Live()), ElementsAre("logo/old.png"));
+        const std::vector<std::string> staged = Files(Staged());
+        EXPECT_TRUE(std::find(staged.begin(), staged.end(), "promo/a.jpg") != staged.end());
+        for (const std::string& file : staged)
+            EXPECT_EQ(file.find(".part"), std::string::npos) << file;
+
+        server_->Revive();
+        done_.reset();
+        ASSERT_TRUE(Sync(data));
+        EXPECT_EQ(Requests("/ZUVU_SCS/adv/EVENT/promo/a.jpg"), 0);
+        EXPECT_THAT(Files(Live()), ElementsAre("logo/first.png", "logo/second.png", "promo/a.jpg", "promo/b.jpg",
+                                               "slogo/third.png"));
+    }
 }
 
 TEST_F(SyncJobTest, AStopEndsTheJobAtOnceAndSwapsNothing)

@@ -27,20 +27,6 @@ wait_for_request() {
   fail "no $1 request with \"$2\" within $4 s"
 }
 
-# Clicks the control panel's Stop button, found by its picture in the bottom strip of the
-# player's window, where the panel is docked.
-click_stop() {
-  local window strip height x y
-  window=$(player_window)
-  import -window "$window" "$WORK/window.png"
-  height=$(identify -format %h "$WORK/window.png")
-  strip=$(( height < 120 ? height : 120 ))
-  convert "$WORK/window.png" -crop "x$strip+0+$(( height - strip ))" +repage "$WORK/strip.png"
-  read -r x y < <(find_picture "$WORK/strip.png" "$BIN/Images/media_03_1.bmp") ||
-    fail "no Stop button at the bottom of the player's window"
-  xdotool mousemove --window "$window" $(( x + 15 )) $(( height - strip + y + 15 )) click 1
-}
-
 stop_player() { kill "$PLAYER_PID"; wait "$PLAYER_PID" 2>/dev/null || true; }
 
 cat > "$WORK/catalogue.xml" <<'XML'
@@ -57,7 +43,7 @@ start_xvfb
 start_player
 wait_for_trace "play command E7001" 20 || fail "the menu page's play command did not reach the player"
 wait_for_trace "movie picture E7001 " 30 || fail "the movie did not start"
-click_stop
+click_stop || fail "no Stop button at the bottom of the player's window"
 wait_for_request IF-VLC-04 "" 0 5
 stop_player
 

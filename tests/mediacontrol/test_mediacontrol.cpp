@@ -5,10 +5,12 @@
 #include "player/mediacontrol/MediaControl.h"
 
 #include "SampleVodServer.h"
+#include "SpinEventLoop.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeMediaControlView.h"
 #include "fakes/FakeMediaPlayer.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -116,6 +118,12 @@ protected:
         return n;
     }
     void Fault(const std::string& text) { server.server().SetFault(devserver::ParseFault(text)); }
+    // The worker's polls and reports done, and their results handed to this thread.
+    void Settle()
+    {
+        EXPECT_TRUE(test::SpinUntil([&] { return control->PendingReports() == 0; }));
+        QCoreApplication::sendPostedEvents();
+    }
 
     test::SampleVodServer server;
     TDM dm;
@@ -243,6 +251,7 @@ TEST_F(MediaControlTest, TheSliderPressHoldsThePollUntilAnyRelease)
     control->sdScrollMouseUp(false, 75, 300);  // right button: no seek
     EXPECT_EQ(Sent("IF-VLC-07"), 0u);
     clock.Advance(1s);
+    Settle();
     EXPECT_EQ(Sent("IF-VLC-30"), 1u) << "the poll runs again after a release that seeks nothing";
 }
 
@@ -465,6 +474,7 @@ TEST_F(MediaControlTest, ThePollSetsTheElapsedTimeFromTheServersPosition)
 
     vlc.TogglePause();
     clock.Advance(1s);
+    Settle();
     ASSERT_EQ(Sent("IF-VLC-30"), 1u);
     EXPECT_EQ(server.server().Log().Entries().back().record, mac);
     EXPECT_EQ(control->PlayTimeText(), "01:40:00");
@@ -476,10 +486,36 @@ TEST_F(MediaControlTest, AnUnknownTerminalOrABrokenReplyLeavesTheElapsedTime)
 {
     PlayMovie("00:16:40");
     clock.Advance(1s);  // E301: this terminal started no stream
+    Settle();
     Fault("broken-xml,match=IF-VLC-30");
     clock.Advance(1s);
+    Settle();
     EXPECT_EQ(Sent("IF-VLC-30"), 2u);
     EXPECT_EQ(control->PlayTimeText(), "00:16:40");
+}
+
+// The poll comes every second: with a server that accepts and never answers, each would hold
+// the user-interface thread for the client's whole time limit, one after another. It runs on
+// the worker, one at a time, and an answer from before a seek is dropped.
+TEST_F(MediaControlTest, APollNeverHoldsTheUserInterfaceAndOneRunsAtATime)
+{
+    const std::string mac = GetMacText();
+    HttpGet(server.Url("/media/movie.ts?ID_MOVIE=M1001&POS=1&MAC=" + mac));  // the server's position: the end
+    PlayMovie("00:16:40");
+    Fault("delay,ms=1500,match=IF-VLC-30");
+    const auto begin = std::chrono::steady_clock::now();
+    clock.Advance(3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
+    EXPECT_EQ(control->PendingReports(), 1u) << "one poll at a time";
+    control->btnMediaControlClick(MediaControl::kNext);  // a seek while the poll waits
+    Settle();
+    EXPECT_EQ(Sent("IF-VLC-30"), 1u);
+    EXPECT_NE(control->PlayTimeText(), "01:40:00") << "the answer from before the seek";
+
+    server.server().ClearFaults();
+    clock.Advance(1s);
+    Settle();
+    EXPECT_EQ(control->PlayTimeText(), "01:40:00");
 }
 
 TEST_F(MediaControlTest, WithTheServerGoneNothingChangesAndNothingIsThrown)
@@ -490,6 +526,7 @@ TEST_F(MediaControlTest, WithTheServerGoneNothingChangesAndNothingIsThrown)
     EXPECT_EQ(vlc.CurrentItem(), movieId);
     EXPECT_EQ(vlc.items.size(), 1u);
     EXPECT_NO_THROW(clock.Advance(1s));
+    Settle();
     EXPECT_EQ(control->PlayTimeText(), "00:16:40");
     EXPECT_FALSE(control->Busy);
     EXPECT_NO_THROW(control->btnMediaControlClick(MediaControl::kStop));

@@ -5,6 +5,7 @@
 #include "payment/MVK_PPVModule.h"
 #include "player/controls/browser/WebEngineSetup.h"
 
+#include "LoopbackPort.h"
 #include "PageServer.h"
 #include "SampleVodServer.h"
 
@@ -343,6 +344,21 @@ TEST_F(OwnPagesTest, AnAddressThatCannotBeLoadedEndsAtOnce)
         EXPECT_EQ(Buy(address, buffer.data()), -2);
         EXPECT_TRUE(Untouched(buffer));
     }
+}
+
+// A server that has gone silent (its port never accepts) leaves the page loading for as long as
+// the browser engine waits, minutes, with the player behind the unseen modal dialog.
+TEST_F(OwnPagesTest, APageThatDoesNotComeWithinTenSecondsEndsTheDialog)
+{
+    test::LoopbackPort silent;
+    silent.Stall();
+    Buffer buffer = GuardedBuffer();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Buy(silent.Url(), buffer.data()), -2);
+    EXPECT_GE(clock.elapsed(), 9500);
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(Untouched(buffer));
 }
 
 TEST_F(OwnPagesTest, AConfirmationButtonClickEndsWithAPurchase100msLater)

@@ -5,6 +5,7 @@
 #include "serverfinder/ServerSearch.h"
 
 #include "LoopbackHttpServer.h"
+#include "LoopbackPort.h"
 #include "SpinEventLoop.h"
 #include "TempFolder.h"
 #include "cipher/WholeTextCipher.h"
@@ -27,7 +28,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace lodgeview::serverfinder {
@@ -366,6 +369,71 @@ TEST_F(ServerFinderTest, TheGreatestLoadFigureWinsTheEarlierAmongEquals)
         }
     }
     EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u) << "no updater for the last case";
+}
+
+// Server 1 (the busier one) killed (its port refuses) or silent (its port never accepts) when it
+// is checked as the stored server, or when it is asked for its load after it announced: each
+// exchange with it ends within the finder's connection limit and the search goes on to server 2.
+// Once it is back on its port, the next start takes it at once.
+TEST_F(ServerFinderTest, AServerGoneIsPassedOverAndTakenAgainOnceBack)
+{
+    std::optional<test::LoopbackPort> silent;
+    const std::pair<const char*, std::function<void()>> deaths[] = {
+        {"killed", [this] { servers_[0]->Stop(); }},
+        {"silent",
+         [&] {
+             servers_[0]->Stop();
+             silent.emplace(servers_[0]->Port());
+             silent->Stall();
+         }},
+    };
+    for (const bool stored : {true, false}) {
+        for (const auto& [how, death] : deaths) {
+            SCOPED_TRACE(std::string(how) + (stored ? " as the stored server" : " before the load question"));
+            servers_.clear();
+            silent.reset();
+            AddServer(9);
+            AddServer(2);
+            Ini("HTTP", "PORT", PortSuffix().substr(1));
+            Ini("SERVER", "PORT", std::to_string(udpPort_));
+            Ini("SERVER", "IP", stored ? "127.0.0.1" : "127.0.0.3");
+            std::remove(folder_.Path("rvau.txt").c_str());
+            dm_ = TDM();
+            view_ = RecordingView();
+            if (stored)
+                death();
+            auto begin = std::chrono::steady_clock::now();
+            Show();
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, kFinderLimits.connect + 1s);
+            EXPECT_FALSE(view_.closed);
+            StartListening();
+            if (!stored)
+                Announce(1);
+            Announce(2);
+            if (!stored)
+                death();
+            begin = std::chrono::steady_clock::now();
+            EndListening();
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, kFinderLimits.connect + 1s);
+            EXPECT_TRUE(view_.messages.empty());
+            EXPECT_EQ(StoredIp(), "127.0.0.2");
+            EXPECT_EQ(UpdaterArguments(), (Strings{"127.0.0.2", PortSuffix()}));
+
+            silent.reset();
+            devserver::ServerOptions options;
+            options.port = servers_[0]->Port();
+            options.mediaFolder = LODGEVIEW_DEVSERVER_MEDIA;
+            servers_[0] = std::make_unique<devserver::VodServer>(options);
+            servers_[0]->Start();
+            Ini("SERVER", "IP", "127.0.0.1");
+            std::remove(folder_.Path("rvau.txt").c_str());
+            dm_ = TDM();
+            view_ = RecordingView();
+            Show();
+            EXPECT_TRUE(view_.closed) << "the stored server answers";
+            EXPECT_EQ(UpdaterArguments(), (Strings{"127.0.0.1", PortSuffix()}));
+        }
+    }
 }
 
 TEST_F(ServerFinderTest, EmptyHttpPortPartGivesTheAddressAndOneBlank)

@@ -19,8 +19,12 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <functional>
 #include <map>
+#include <thread>
 
 namespace lodgeview {
 namespace {
@@ -127,6 +131,31 @@ std::string Keys(const std::string& record)
     return keys;
 }
 
+// The client the session and the panel share: the real one, which lets the server die just
+// before the first request whose address holds dieBefore, and keeps the longest wait.
+class StepHttp final : public HttpClient {
+public:
+    explicit StepHttp(HttpLimits limits) : real_(limits) {}
+    std::string Get(const std::string& url) override
+    {
+        if (!dieBefore.empty() && url.find(dieBefore) != std::string::npos) {
+            dieBefore.clear();
+            die();
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        std::string body = real_.Get(url);
+        longest = std::max(longest, std::chrono::steady_clock::now() - begin);
+        return body;
+    }
+
+    std::string dieBefore;
+    std::function<void()> die;
+    std::chrono::steady_clock::duration longest{};
+
+private:
+    CurlHttpClient real_;
+};
+
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest()
@@ -180,7 +209,8 @@ protected:
     test::FakeMediaPlayer vlc;
     test::FakeWebBrowser loading, menu, newMedia;
     // Short limits keep the tests of a silent server short; the session relies on them alone.
-    CurlHttpClient http{HttpLimits{500ms, 1500ms}};
+    static constexpr HttpLimits kLimits{500ms, 1500ms};
+    StepHttp http{kLimits};
     test::FakeMediaControlView view;
     MediaControl panel{dm, vlc, clock, http, view};
     Area area;
@@ -200,8 +230,8 @@ protected:
                          const std::string info = "MVK_PURCHASE_INFO.PHP";
                          std::string order = url;
                          order.replace(order.find(info), info.size(), "MVK_PURCHASE_ORDER.PHP");
-                         http.Get(order);
-                         return 0;
+                         // A page that cannot place the order leaves the guest nothing but Close.
+                         return http.Get(order).empty() ? -1 : 0;
                      },
             [this](bool variant) { logoChanges.push_back(variant ? "Y" : "other"); },
             [this](const std::string& text) { warnings.push_back(text); }}};
@@ -604,6 +634,112 @@ TEST_F(SessionTest, ServerGoneThenBack)
         Click("M1002");
         EXPECT_TRUE(vlc.IsPlaying());
         EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
+// The server dies at one step of a session, killed (its port refuses) or silent (its port never
+// accepts): no request waits longer than the client's limit, the guest sees that step's message
+// (or nothing, where the step fails quietly), nothing is left held or busy, and once the server
+// is back on its port the next click plays.
+TEST_F(SessionTest, ServerDeadAtEachStepThenBack)
+{
+    const std::string paid = "유료 영화 인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]";
+    const std::string auth = "상영인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]";
+    const auto play = [this] {
+        Click("M1002");     // a movie without an advertisement
+        clock.Advance(3s);  // the video shows
+    };
+    const struct {
+        const char* step;
+        std::function<void()> before;  // with the server alive
+        const char* dieBefore;         // the request it dies before; "" for at once
+        std::function<void()> action;
+        Strings warnings;
+        bool plays;       // a movie plays afterwards
+        const char* area; // the picture the movie area shows afterwards
+    } cases[] = {
+        {"paid check", nullptr, "IF-SCS-23", [&] { Click("M1002"); }, {paid}, false, "title"},
+        {"purchase page", nullptr, "MVK_PURCHASE_ORDER", [&] { Click("M2001"); }, {}, false, "title"},
+        // The loading picture stays until the next command.
+        {"authorisation", nullptr, "IF-SCS-14", [&] { Click("M2001"); }, {auth}, false, "loading"},
+        {"first playing report", nullptr, "IF-SCS-15", [&] { Click("M1002"); }, {}, true, "loading"},
+        // The old movie's end report fails, then the new one's authorisation.
+        {"new movie over a playing one", [&] { play(); }, "IF-SCS-15", [&] { Click("M1001"); }, {auth}, false,
+         "loading"},
+        // The periodic report (about 30 s in) and the panel's position polls after it.
+        {"periodic report and position polls", [&] { play(); }, "IF-SCS-15",
+         [&] {
+             for (int tick = 0; tick < 40 && !http.dieBefore.empty(); ++tick)
+                 clock.Advance(1s);
+             clock.Advance(2s);
+         },
+         {}, true, "video"},
+        {"seek", [&] { play(); }, "IF-VLC-07", [&] { panel.btnMediaControlClick(MediaControl::kNext); }, {}, true,
+         "video"},
+        {"end of playback", [&] { play(); }, "",
+         [&] {
+             vlc.FinishCurrent();
+             clock.Advance(3s);
+         },
+         {}, false, "title"},
+    };
+    const std::pair<const char*, std::function<void()>> deaths[] = {{"killed", [this] { server.Kill(); }},
+                                                                    {"silent", [this] { server.Silence(); }}};
+    for (const auto& [how, death] : deaths) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.step) + ", server " + how);
+            vlc.ClearItems();
+            area.shown = "title";
+            if (c.before)
+                c.before();
+            warnings.clear();
+            view.messages.clear();
+            http.longest = {};
+            http.die = death;
+            http.dieBefore = c.dieBefore;
+            if (http.dieBefore.empty())
+                death();
+            c.action();
+            EXPECT_TRUE(http.dieBefore.empty()) << "the step made no such request";
+            EXPECT_LT(http.longest, kLimits.total + 500ms);
+            EXPECT_EQ(warnings, c.warnings);
+            EXPECT_TRUE(view.messages.empty()) << "a report without a reply is no failed report";
+            EXPECT_EQ(vlc.IsPlaying(), c.plays);
+            EXPECT_EQ(area.shown, c.area);
+            EXPECT_FALSE(session.Held());
+            EXPECT_FALSE(panel.Busy);
+
+            server.Revive();
+            warnings.clear();
+            Click("M1002");
+            EXPECT_TRUE(vlc.IsPlaying());
+            const Strings sent = c.plays ? Strings{"IF-SCS-23", "IF-SCS-15 30", "IF-SCS-14", "IF-SCS-15 20"}
+                                         : Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20"};
+            EXPECT_EQ(Sent(), sent);
+            EXPECT_TRUE(warnings.empty());
+        }
+    }
+}
+
+// The Stop button's report is the panel worker's: with the server gone the click returns at once
+// and the report gives up within the worker's own client limits.
+TEST_F(SessionTest, StopWithTheServerDeadDoesNotWait)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "killed");
+        Click("M1002");
+        silent ? server.Silence() : server.Kill();
+        const auto begin = std::chrono::steady_clock::now();
+        panel.btnMediaControlClick(MediaControl::kStop);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
+        EXPECT_EQ(vlc.state, kInputNone);
+        const auto limit = begin + HttpLimits{}.connect + 1s;
+        while (panel.PendingReports() > 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(panel.PendingReports(), 0u);
+        server.Revive();
+        Click("M1002");
+        EXPECT_TRUE(vlc.IsPlaying());
     }
 }
 
