@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # The project's test command: installs what is missing, builds, and runs every test; then
-# builds the tests again with AddressSanitizer and UndefinedBehaviorSanitizer, and once more
-# with ThreadSanitizer, and runs them (all but those labelled "gui", whose browser engine and
-# media player are not built for the sanitizers); last, builds the fuzz targets, replays their
-# seed corpora and regression inputs and fuzzes each for a few seconds.
+# builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once
+# more, the browser, media and end-to-end tests included (only the Debian package's test, label
+# "package", stays with the Release build: the package is what ships); then builds with
+# ThreadSanitizer and runs all but the tests labelled "gui", whose threads are Chromium's and
+# libVLC's (not built for the sanitizer). The threaded parts of the project (the shared Worker,
+# the panel's reports, the media search, OvlSync's sync, RVSC's listener and search, LinkWatch,
+# the substitute server) are tested without a display and run under both.
+# The sanitizers' options come with the build (tests/sanitizer_options.cmake.in): CTest hands
+# them to every test and every program a test starts. What they leave out and why: README.md
+# ("Tests under the sanitizers"), tests/lsan.supp, tests/tsan.supp.
+# Last, it builds the fuzz targets, replays their seed corpora and regression inputs and
+# fuzzes each for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,11 +23,11 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLODGEVIEW_SANITIZE=ON -DLODGEVIEW_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE gui
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLODGEVIEW_SANITIZE=thread -DLODGEVIEW_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j "$jobs"
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -LE gui
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -LE gui
 
 # Replays fuzz/corpus and fuzz/regressions, then 5 seconds of fuzzing per target, $jobs at once.
 bash scripts/fuzz.sh 5 --parallel "$jobs" --work build-fuzz/runs/test

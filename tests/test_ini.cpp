@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -403,8 +404,11 @@ TEST(IniFileWrite, WritersKilledAtRandomLeaveAWholeFileWithEveryCommittedKey)
             writers.push_back({name, pid, pipeFds[0]});
         }
         std::shuffle(writers.begin(), writers.end(), random);
+        // An instrumented writer takes that many times longer to start (LODGEVIEW_SLOWDOWN).
+        const char* slowdown = std::getenv("LODGEVIEW_SLOWDOWN");
+        const int window = 20000 * std::max(1, slowdown ? std::atoi(slowdown) : 1);
         for (const Writer& writer : writers) {
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % window));
             ::kill(writer.pid, SIGKILL);
             int status = 0;
             ::waitpid(writer.pid, &status, 0);

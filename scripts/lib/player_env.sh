@@ -24,7 +24,9 @@
 #                               pictures of BIN, so that the NGTV.INI it reads and writes is the
 #                               run's; the updater's stand-in records into $WORK/rvau.txt
 #   free_udp_port               a free UDP port on loopback
-#   stop_all                    ends what the script started (installed as an EXIT trap)
+#   stop_all                    ends what the script started (installed as an EXIT trap); in a
+#                               sanitizer build, fails the script when a program's output in
+#                               $WORK (*.log, *.out, *.err) holds a sanitizer report
 set -euo pipefail
 
 start_vodserver() {
@@ -176,5 +178,22 @@ stop_all() {
   pids=$(jobs -p)
   [ -n "$pids" ] && kill $pids 2>/dev/null || true
   wait 2>/dev/null || true
+  sanitizer_reports
+}
+
+# A program that a script starts in the background reports a fault of the sanitizer builds into
+# its output and may go on or be ended by the script without a trace in the script's result:
+# every report found fails the script.
+sanitizer_reports() {
+  local found file
+  found=$(find "$WORK" \( -name '*.log' -o -name '*.out' -o -name '*.err' \) -type f \
+    -exec grep -l -E 'ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|: runtime error: ' {} + 2>/dev/null || true)
+  [ -z "$found" ] && return 0
+  echo "FAIL: sanitizer reports in $found"
+  for file in $found; do
+    echo "--- $file"
+    grep -E -A 40 'ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|: runtime error: ' "$file" | head -n 200
+  done
+  exit 1
 }
 trap stop_all EXIT

@@ -12,7 +12,10 @@ prepare_installation
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$1/RVMC" 127.0.0.1 ":$2" > "$3/rvmc.log" 2>&1 &
   player=$!
-  sleep 6
+  # The menu pages come at the 3-second tick after the window shows; an instrumented build on a
+  # busy machine takes several seconds longer to get there.
+  for _ in $(seq 300); do grep -q new_movie.do "$3/requests.jsonl" 2>/dev/null && break; sleep 0.1; done
+  sleep 1
   xwininfo -root -tree > "$3/windows.txt"
   kill $player; wait $player 2>/dev/null || true' _ "$BIN" "$VOD_PORT" "$WORK"
 

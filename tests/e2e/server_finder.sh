@@ -35,7 +35,8 @@ for case in "$NESTGATE_REGISTRY" "$NESTGATE_REGISTRY|Tavira" "$NESTGATE_REGISTRY
   env -u DISPLAY -u QT_QPA_PLATFORM NESTGATE_REGISTRY="${argv[0]}" "$INST/RVSC" "${argv[@]:1}" >> "$WORK/rvsc.log" 2>&1 ||
     fail "RVSC ${argv[*]:1} ended with $?"
   took=$(( ($(date +%s%N) - start) / 1000000 ))
-  [ "$took" -lt 1000 ] || fail "RVSC ${argv[*]:1} took $took ms to end"
+  # LODGEVIEW_SLOWDOWN: how many times slower the build's programs are (set for the sanitizers).
+  [ "$took" -lt $(( 1000 * ${LODGEVIEW_SLOWDOWN:-1} )) ] || fail "RVSC ${argv[*]:1} took $took ms to end"
 done
 [ "$before" = "$(md5sum "$INST/NGTV.INI" "$NESTGATE_REGISTRY" "$WORK/registry-nopath.ini")" ] || fail "a file was written"
 [ ! -e "$WORK/absent.ini" ] || fail "the registry was created"

@@ -9,6 +9,7 @@
 #include "SpinEventLoop.h"
 #include "fakes/FakeClock.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -52,20 +53,28 @@ TEST(MovieArea, PictureFillsTheVideoPaneShownOnceTheMoviePlays)
     player.PlayItem(player.Add(std::string("file://") + LODGEVIEW_MEDIA_CLIPS + "/movie.ts", {}));
     ASSERT_TRUE(test::SpinUntil([&] { return player.InputState() == kInputPlaying; }));
     window.ShowVideo();
-    test::SpinUntil([] { return false; }, 1s);
 
+    // The pictures reach the screen a moment after playing starts, later in an instrumented
+    // build on a busy machine: the screen is looked at every 200 ms for up to 10 s.
     const QWidget* frame = player.VideoWidget();
+    const QDeadlineTimer deadline(10s);
+    QRect pane;
+    int coloured = 0, enough = 0;
+    do {
+        test::SpinUntil([] { return false; }, 200ms);
+        pane = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+        enough = pane.width() * pane.height() / 4;
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        coloured = 0;
+        for (int y = pane.top(); y <= pane.bottom(); ++y)
+            for (int x = pane.left(); x <= pane.right(); ++x)
+                coloured += Saturated(screen.pixelColor(x, y));
+    } while (coloured <= enough && !deadline.hasExpired());
     const QWidget* surface = frame->findChild<QWidget*>();
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->geometry(), frame->rect());
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     player.Stop();
-    const QRect pane(frame->mapToGlobal(QPoint(0, 0)), frame->size());
-    int coloured = 0;
-    for (int y = pane.top(); y <= pane.bottom(); ++y)
-        for (int x = pane.left(); x <= pane.right(); ++x)
-            coloured += Saturated(screen.pixelColor(x, y));
-    EXPECT_GT(coloured, pane.width() * pane.height() / 4) << "the test picture's colour bars fill the pane";
+    EXPECT_GT(coloured, enough) << "the test picture's colour bars fill the pane";
 }
 
 } // namespace

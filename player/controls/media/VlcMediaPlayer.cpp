@@ -35,7 +35,8 @@ bool Failed(int result) { return result != 0; }
 template <typename T> bool Failed(T* result) { return result == nullptr; }
 
 // Runs a libVLC call that reports failure through its result (non-zero, or null) and turns a
-// failure into MediaPlayerError carrying libVLC's message for this call.
+// failure into MediaPlayerError carrying libVLC's message for this call; only while an instance
+// of libVLC lives (see StartLibVlc).
 template <typename Call> auto Checked(const std::string& what, Call call)
 {
     libvlc_clearerr();
@@ -189,8 +190,12 @@ void VlcMediaPlayer::StartLibVlc()
     std::vector<const char*> argv;
     for (const std::string& arg : vlcArgs_)
         argv.push_back(arg.c_str());
-    vlc_.reset(Checked("cannot start libVLC",
-        [&] { return libvlc_new(static_cast<int>(argv.size()), argv.data()); }));
+    // Not through Checked: libVLC's error message lives in a thread variable that libvlc_new
+    // itself creates, and drops again when it fails or the last instance is released. Before
+    // that, libvlc_clearerr would free whatever another library keeps under the same key.
+    vlc_.reset(libvlc_new(static_cast<int>(argv.size()), argv.data()));
+    if (!vlc_)
+        throw MediaPlayerError("cannot start libVLC");
     list_.reset(Checked("cannot create the playlist",
         [&] { return libvlc_media_list_new(vlc_.get()); }));
     player_.reset(NewPlayer());
