@@ -60,11 +60,10 @@ CheckResult CheckMediaDecoding(const std::string& clip, std::chrono::millisecond
     // The clip is local: with libVLC's default cache of a second, stopping waited about 750 ms.
     const char* const args[] = {"--quiet", "--file-caching=100"};
     const Owned<libvlc_instance_t, libvlc_release> vlc(libvlc_new(2, args));
-    if (!vlc) {
-        const char* why = libvlc_errmsg();
-        return {false, std::string("libVLC does not start: ") + (why != nullptr ? why : "no reason given") +
-                           " (sudo apt install --reinstall libvlc5 vlc-plugin-base)"};
-    }
+    // No libvlc_errmsg here: a failed libvlc_new has already dropped the thread variable that
+    // holds libVLC's message, and reading it would read whatever another library keeps there.
+    if (!vlc)
+        return {false, "libVLC does not start (sudo apt install --reinstall libvlc5 vlc-plugin-base)"};
     const Owned<libvlc_media_t, libvlc_media_release> media(libvlc_media_new_path(vlc.get(), clip.c_str()));
     const Owned<libvlc_media_player_t, libvlc_media_player_release> player(
         media ? libvlc_media_player_new_from_media(media.get()) : nullptr);

@@ -382,8 +382,19 @@ TEST(IniFileWrite, WritersKilledAtRandomLeaveAWholeFileWithEveryCommittedKey)
     std::map<std::string, long> committed; // writer name: its last committed index
     constexpr int kWriters = 3;
     int temporariesSeen = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+    // Kill moments fall within `window` microseconds of the writers' start; an instrumented
+    // writer takes that many times longer to start (LODGEVIEW_SLOWDOWN).
+    const char* slowdown = std::getenv("LODGEVIEW_SLOWDOWN");
+    int window = 20000 * std::max(1, slowdown ? std::atoi(slowdown) : 1);
+    // Three seconds of rounds, and more (up to 30 s) until a kill has landed both after a commit
+    // and inside a write: on a loaded machine the first rounds may kill every writer too early.
+    const auto start = std::chrono::steady_clock::now();
+    const auto goOn = [&] {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        return spent < std::chrono::seconds(3) ||
+               ((committed.empty() || temporariesSeen == 0) && spent < std::chrono::seconds(30));
+    };
+    for (int round = 0; goOn(); ++round) {
         struct Writer {
             std::string name;
             pid_t pid;
@@ -404,9 +415,7 @@ TEST(IniFileWrite, WritersKilledAtRandomLeaveAWholeFileWithEveryCommittedKey)
             writers.push_back({name, pid, pipeFds[0]});
         }
         std::shuffle(writers.begin(), writers.end(), random);
-        // An instrumented writer takes that many times longer to start (LODGEVIEW_SLOWDOWN).
-        const char* slowdown = std::getenv("LODGEVIEW_SLOWDOWN");
-        const int window = 20000 * std::max(1, slowdown ? std::atoi(slowdown) : 1);
+        const std::size_t committedBefore = committed.size();
         for (const Writer& writer : writers) {
             std::this_thread::sleep_for(std::chrono::microseconds(random() % window));
             ::kill(writer.pid, SIGKILL);
@@ -421,6 +430,11 @@ TEST(IniFileWrite, WritersKilledAtRandomLeaveAWholeFileWithEveryCommittedKey)
             for (long index; lines >> index;)
                 committed[writer.name] = index;
         }
+
+        // A round whose writers all died before their first commit was cut too short for this
+        // machine: the next one waits up to twice as long.
+        if (committed.size() == committedBefore)
+            window = std::min(window * 2, 2'000'000);
 
         const std::string now = folder.Get("NGTV.INI");
         ASSERT_NE(now.find("[HTTP]\r\nPORT=8080\r\n"), std::string::npos) << "round " << round << ": never truncated";
