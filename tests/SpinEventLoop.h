@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -24,6 +25,24 @@ inline bool SpinUntil(const std::function<bool()>& done, std::chrono::millisecon
     poll.start(10);
     loop.exec();
     return done();
+}
+
+// Runs the event loop while look() is called every 100 ms (a picture counted on the screen,
+// say), until it returns more than `enough` or `watch` is over; returns the most it returned.
+inline int MostSeenWithin(const std::function<int()>& look, int enough, std::chrono::milliseconds watch)
+{
+    int most = 0;
+    auto nextLook = std::chrono::steady_clock::now();
+    SpinUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() >= nextLook) {
+                most = std::max(most, look());
+                nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            }
+            return most > enough;
+        },
+        watch);
+    return most;
 }
 
 } // namespace lodgeview::test

@@ -16,7 +16,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -77,17 +76,8 @@ int WhitePixelsShown(const std::string& options, std::chrono::milliseconds watch
     player.PlayItem(player.Add(std::string("file://") + LODGEVIEW_MEDIA_CLIPS + "/black.ts", itemOptions));
     EXPECT_TRUE(test::SpinUntil([&] { return player.InputState() == kInputPlaying; }, std::chrono::seconds(10)));
 
-    int most = 0;
-    auto nextLook = std::chrono::steady_clock::now();
-    test::SpinUntil(
-        [&] {
-            if (std::chrono::steady_clock::now() >= nextLook) {
-                const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-                most = std::max(most, WhitePixelsIn(shot));
-                nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-            }
-            return most > enough;
-        },
+    const int most = test::MostSeenWithin(
+        [&] { return WhitePixelsIn(QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage()); }, enough,
         watch);
     player.Stop();
     return most;

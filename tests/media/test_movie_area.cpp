@@ -9,7 +9,6 @@
 #include "SpinEventLoop.h"
 #include "fakes/FakeClock.h"
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -55,21 +54,20 @@ TEST(MovieArea, PictureFillsTheVideoPaneShownOnceTheMoviePlays)
     window.ShowVideo();
 
     // The pictures reach the screen a moment after playing starts, later in an instrumented
-    // build on a busy machine: the screen is looked at every 200 ms for up to 10 s.
+    // build on a busy machine: the screen is looked at for up to 10 s.
     const QWidget* frame = player.VideoWidget();
-    const QDeadlineTimer deadline(10s);
-    QRect pane;
-    int coloured = 0, enough = 0;
-    do {
-        test::SpinUntil([] { return false; }, 200ms);
-        pane = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
-        enough = pane.width() * pane.height() / 4;
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        coloured = 0;
-        for (int y = pane.top(); y <= pane.bottom(); ++y)
-            for (int x = pane.left(); x <= pane.right(); ++x)
-                coloured += Saturated(screen.pixelColor(x, y));
-    } while (coloured <= enough && !deadline.hasExpired());
+    const int enough = frame->width() * frame->height() / 4;
+    const int coloured = test::MostSeenWithin(
+        [&] {
+            const QRect pane(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            int n = 0;
+            for (int y = pane.top(); y <= pane.bottom(); ++y)
+                for (int x = pane.left(); x <= pane.right(); ++x)
+                    n += Saturated(screen.pixelColor(x, y));
+            return n;
+        },
+        enough, 10s);
     const QWidget* surface = frame->findChild<QWidget*>();
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->geometry(), frame->rect());
