@@ -318,11 +318,7 @@ public:
     // the list is emptied again afterwards.
     Ms ListStart(const std::string& url)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            shown_ = false;
-        }
-        const auto t0 = SteadyClock::now();
+        const auto t0 = Arm();
         libvlc_media_t* media = libvlc_media_new_location(vlc_, url.c_str());
         libvlc_media_list_lock(list_);
         libvlc_media_list_add_media(list_, media);
@@ -342,11 +338,7 @@ private:
     // Starts a media of url; returns the time the start began.
     SteadyClock::time_point Begin(const std::string& url, const std::vector<std::string>& options, bool stopFirst)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            shown_ = false;
-        }
-        const auto t0 = SteadyClock::now();
+        const auto t0 = Arm();
         if (stopFirst)
             libvlc_media_player_stop(player_);
         libvlc_media_t* media = libvlc_media_new_location(vlc_, url.c_str());
@@ -356,6 +348,14 @@ private:
         libvlc_media_release(media);
         libvlc_media_player_play(player_);
         return t0;
+    }
+
+    // Forgets the last picture; returns the moment from which the next one is timed.
+    SteadyClock::time_point Arm()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shown_ = false;
+        return SteadyClock::now();
     }
 
     bool Shown()
