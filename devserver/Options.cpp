@@ -31,9 +31,12 @@ Options:
   --fault NAME[,K=V...]   switch a fault on from the start (repeatable; see below)
   --announce [HOST:]PORT  send UDP announcements to HOST (default 127.0.0.1) and PORT
   --announce-interval MS  time between announcements (default 1000)
-  --autoplay ID[,delay=MS]  the column menu page (new_movie.do) plays title ID by itself: MS
-                          (default 3000) after each load its script sets the title's play
-                          command as a click on the title does; an unknown ID is an error
+  --autoplay ID[,delay=MS][,every=MS][,purchase=WHAT]   the column menu page (new_movie.do)
+                          plays title ID by itself: MS (default 3000) after each load its script
+                          sets the title's play command as a click on the title does; an unknown
+                          ID is an error. Several IDs joined by "/" are clicked in turn, every=MS
+                          repeats the click (0: once), purchase=confirm|cancel|alternate makes
+                          the purchase page decide by itself 1 s after its load
   -h, --help              show this text and exit
 
 Endpoints (http://HOST:PORT):
@@ -53,7 +56,7 @@ Control API (GET; never logged, never affected by faults):
   /_control/fault?name=NAME[&K=V]   switch a fault on; name=none switches all off
   /_control/faults                  the faults switched on, as JSON
   /_control/announce?port=N[&host=ADDR][&interval=MS]   start announcements; ?stop=1 ends them
-  /_control/autoplay?id=ID[&delay=MS]   switch autoplay on (400 for an unknown ID);
+  /_control/autoplay?id=ID[&delay=MS][&every=MS][&purchase=WHAT]   switch autoplay on (400 for an unknown ID);
                           ?stop=1 or id=none switches it off; answers the setting as JSON
 
 Faults (K=V settings in brackets):

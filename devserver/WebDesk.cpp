@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "player/service/ServiceWire.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <variant>
@@ -83,25 +84,71 @@ std::variant<PurchaseQuery, Reply> ReadPurchaseQuery(const Query& query, const C
     return q;
 }
 
-// The page script that plays the title delay ms after the page's load, once per load.
-std::string AutoplayScript(const Title& title, std::chrono::milliseconds delay)
+constexpr const char* kPurchaseNames[] = {"none", "confirm", "cancel", "alternate"};
+
+// The page script that clicks the titles in turn, delay ms after the page's load and then every
+// autoplay.every ms (once when 0).
+std::string AutoplayScript(const std::vector<const Title*>& titles, const Autoplay& autoplay)
 {
-    return "// Autoplay switch of the substitute server: a click on " + title.id + ", once.\n"
+    std::string commands, names;
+    for (const Title* title : titles) {
+        commands += (commands.empty() ? "" : ", ") + JsonString(PlayCommand(*title));
+        names += (names.empty() ? "" : ", ") + title->id;
+    }
+    const std::string every = std::to_string(autoplay.every.count());
+    return "// Autoplay switch of the substitute server: clicks on " + names +
+           (autoplay.every.count() ? ", in turn every " + every + " ms.\n" : ", once.\n") +
            "window.addEventListener(\"load\", function () {\n"
-           "  setTimeout(function () { play(" + JsonString(PlayCommand(title)) + "); }, " +
-           std::to_string(delay.count()) + ");\n"
+           "  var commands = [" + commands + "], next = 0;\n"
+           "  function click() { play(commands[next]); next = (next + 1) % commands.length; }\n"
+           "  setTimeout(function () { click(); if (" + every + ") setInterval(click, " + every + "); }, " +
+           std::to_string(autoplay.delay.count()) + ");\n"
+           "});\n";
+}
+
+// The purchase page's script for a guest's decision made 1 s after its load.
+std::string PurchaseScript(bool confirm)
+{
+    if (!confirm)
+        return "window.addEventListener(\"load\", function () { setTimeout(cancelPurchase, 1000); });\n";
+    return "window.addEventListener(\"load\", function () {\n"
+           "  setTimeout(pay, 1000);\n"
+           "  var watch = setInterval(function () {\n"
+           "    if (!document.getElementById(\"confirm\").hidden) { clearInterval(watch); confirmPurchase(); }\n"
+           "  }, 100);\n"
            "});\n";
 }
 
 } // namespace
 
+std::vector<std::string> Autoplay::Titles() const
+{
+    std::vector<std::string> titles;
+    std::size_t begin = 0;
+    for (std::size_t slash; (slash = id.find('/', begin)) != std::string::npos; begin = slash + 1)
+        titles.push_back(id.substr(begin, slash - begin));
+    titles.push_back(id.substr(begin));
+    return titles;
+}
+
 Autoplay MakeAutoplay(const std::string& id, const std::map<std::string, std::string>& settings)
 {
     Autoplay autoplay{id};
     for (const auto& [key, value] : settings) {
-        if (key != "delay")
+        if (key == "delay") {
+            autoplay.delay = std::chrono::milliseconds(WholeSetting(key, value, 0, 600000));
+        } else if (key == "every") {
+            autoplay.every = std::chrono::milliseconds(WholeSetting(key, value, 0, 600000));
+            if (autoplay.every.count() && autoplay.every.count() < 500)
+                throw std::invalid_argument("every must be 0 or at least 500 ms: \"" + value + "\"");
+        } else if (key == "purchase") {
+            const auto* name = std::find(std::begin(kPurchaseNames), std::end(kPurchaseNames), value);
+            if (name == std::end(kPurchaseNames))
+                throw std::invalid_argument("purchase is none, confirm, cancel or alternate: \"" + value + "\"");
+            autoplay.purchase = static_cast<Autoplay::Purchase>(name - std::begin(kPurchaseNames));
+        } else {
             throw std::invalid_argument("autoplay takes no setting \"" + key + "\"");
-        autoplay.delay = std::chrono::milliseconds(WholeSetting(key, value, 0, 600000));
+        }
     }
     return autoplay;
 }
@@ -116,7 +163,12 @@ std::string AutoplayJson(const std::optional<Autoplay>& autoplay)
 {
     if (!autoplay)
         return "{}";
-    return "{\"id\":" + JsonString(autoplay->id) + ",\"delay\":" + std::to_string(autoplay->delay.count()) + "}";
+    std::string json = "{\"id\":" + JsonString(autoplay->id) + ",\"delay\":" + std::to_string(autoplay->delay.count());
+    if (autoplay->every.count())
+        json += ",\"every\":" + std::to_string(autoplay->every.count());
+    if (autoplay->purchase != Autoplay::Purchase::None)
+        json += ",\"purchase\":\"" + std::string(kPurchaseNames[static_cast<int>(autoplay->purchase)]) + "\"";
+    return json + "}";
 }
 
 std::string PlayCommand(const Title& title)
@@ -146,16 +198,22 @@ Reply WebDesk::MenuPage(MenuLayout layout) const
         "// The player reads its play command from the status text. Clearing it first makes a\n"
         "// second click on the same title a change the browser reports again.\n"
         "function play(command) { window.status = \"\"; window.status = command; }\n";
-    if (const std::optional<Autoplay> autoplay = CurrentAutoplay(); autoplay && !strip)
-        script += AutoplayScript(*catalogue_.Find(autoplay->id), autoplay->delay);
+    if (const std::optional<Autoplay> autoplay = CurrentAutoplay(); autoplay && !strip) {
+        std::vector<const Title*> titles;
+        for (const std::string& id : autoplay->Titles())
+            titles.push_back(catalogue_.Find(id));
+        script += AutoplayScript(titles, *autoplay);
+    }
     return PageReply(Document(strip ? "새 영화" : "영화 목록", style, script,
                               "<div class=\"titles\">\n" + items + "</div>\n"));
 }
 
 void WebDesk::SetAutoplay(const std::optional<Autoplay>& autoplay)
 {
-    if (autoplay && !catalogue_.Find(autoplay->id))
-        throw std::invalid_argument("autoplay: no title \"" + autoplay->id + "\" in the catalogue");
+    for (const std::string& id : autoplay ? autoplay->Titles() : std::vector<std::string>{}) {
+        if (!catalogue_.Find(id))
+            throw std::invalid_argument("autoplay: no title \"" + id + "\" in the catalogue");
+    }
     std::lock_guard<std::mutex> lock(autoplayMutex_);
     autoplay_ = autoplay;
 }
@@ -246,7 +304,8 @@ Reply WebDesk::PurchasePage(const Query& query) const
         "  window.moveTo(Math.max(0, Math.round((screen.availWidth - " + width + ") / 2)),\n"
         "                Math.max(0, Math.round((screen.availHeight - " + height + ") / 2)));\n"
         "  window.resizeTo(" + width + ", " + height + ");\n"
-        "});\n";
+        "});\n" +
+        AutoPurchaseScript();
     const std::string body =
         "<div id=\"offer\"><h1>" + HtmlEscape(title->name) + "</h1><div class=\"price\">" + Won(title->price) +
         "</div><p>객실 " + HtmlEscape(q->room) + " · 휴대폰 결제</p>"
@@ -255,6 +314,19 @@ Reply WebDesk::PurchasePage(const Query& query) const
         "<div id=\"confirm\" hidden><h1>결제가 완료되었습니다</h1><p>주문번호 <span id=\"ORDER\"></span></p>"
         "<button id=\"SUCC\" onclick=\"confirmPurchase()\">확인</button></div>\n";
     return PageReply(Document("유료 영화 결제", style, script, body));
+}
+
+std::string WebDesk::AutoPurchaseScript() const
+{
+    std::lock_guard<std::mutex> lock(autoplayMutex_);
+    if (!autoplay_ || autoplay_->purchase == Autoplay::Purchase::None)
+        return "";
+    const bool alternateConfirms = purchasePages_++ % 2 == 1;
+    switch (autoplay_->purchase) {
+    case Autoplay::Purchase::Confirm: return PurchaseScript(true);
+    case Autoplay::Purchase::Cancel: return PurchaseScript(false);
+    default: return PurchaseScript(alternateConfirms);
+    }
 }
 
 Reply WebDesk::PlaceOrder(const Query& query)

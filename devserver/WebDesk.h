@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lodgeview::devserver {
 
@@ -25,18 +26,30 @@ std::string PlayCommand(const Title& title);
 
 // The column menu page's autoplay switch: delay ms after each load of the page, its script hands
 // the title's play command to the page's play() as a click on that title does. The demo and the
-// end-to-end tests use it to start a movie without a hand on the mouse.
+// end-to-end tests use it to start a movie without a hand on the mouse; the soak drives a player
+// through hundreds of movies with it.
+//   id       one title, or several joined by "/" ("M1001/M2001"), clicked in turn
+//   every    0: one click per load; otherwise the next click every this many ms
+//   purchase what the purchase page does by itself 1 s after its load, as a guest's click would:
+//            nothing, confirm (pay, then confirm), cancel, or alternate (cancel the first page
+//            served, confirm the next, and so on)
 struct Autoplay {
+    enum class Purchase { None, Confirm, Cancel, Alternate };
     std::string id;
     std::chrono::milliseconds delay{3000};
+    std::chrono::milliseconds every{0};
+    Purchase purchase = Purchase::None;
+
+    std::vector<std::string> Titles() const;
 };
 
-// id and settings (delay=MS, 0 to 600000). Throws std::invalid_argument for another key or a bad
-// delay; the id is checked by WebDesk::SetAutoplay.
+// id and settings (delay=MS, 0 to 600000; every=MS, 0 or 500 to 600000; purchase=none|confirm|
+// cancel|alternate). Throws std::invalid_argument for another key or a bad value; the titles
+// are checked by WebDesk::SetAutoplay.
 Autoplay MakeAutoplay(const std::string& id, const std::map<std::string, std::string>& settings);
-// "ID[,delay=MS]", the command-line form.
+// "ID[,delay=MS][,every=MS][,purchase=WHAT]", the command-line form.
 Autoplay ParseAutoplay(const std::string& text);
-// {"id":…,"delay":…}, or {} when off.
+// {"id":…,"delay":…}, with "every" and "purchase" when set; {} when off.
 std::string AutoplayJson(const std::optional<Autoplay>& autoplay);
 
 enum class MenuLayout {
@@ -76,9 +89,13 @@ public:
 
 private:
     const Catalogue& catalogue_;
+    // The autoplay switch's decision for one purchase page served, "" when it decides nothing.
+    std::string AutoPurchaseScript() const;
+
     OrderBook& orders_;
     mutable std::mutex autoplayMutex_;
     std::optional<Autoplay> autoplay_;
+    mutable unsigned purchasePages_ = 0;  // under autoplayMutex_: pages served, for "alternate"
 };
 
 } // namespace lodgeview::devserver

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace lodgeview::devserver::test {
@@ -168,6 +169,32 @@ TEST_F(DevServerTest, PurchasePageRecordsTheOrderThatUnlocksThePaidTitle)
     EXPECT_EQ(Get("/service/purchase/MVK_PURCHASE_ORDER.PHP?NO_ROOM=1&CONTENT_ID=NONE&ID_MAC=x")->status, 404);
 }
 
+// The autoplay switch's purchase setting: what each purchase page served decides by itself.
+TEST_F(DevServerTest, AutoplayPurchaseDecidesOnThePageServed)
+{
+    const std::string cancels = "setTimeout(cancelPurchase, 1000)", confirms = "setTimeout(pay, 1000)";
+    const struct {
+        const char* setting;
+        std::vector<const char*> pages; // the decision of each page served in turn, "" for none
+    } cases[] = {
+        {"", {"", ""}},
+        {"&purchase=cancel", {"cancel", "cancel"}},
+        {"&purchase=confirm", {"confirm", "confirm"}},
+        {"&purchase=alternate", {"cancel", "confirm", "cancel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ASSERT_EQ(Get(std::string("/_control/autoplay?id=M2001") + c.setting)->status, 200);
+        for (const std::string decision : c.pages) {
+            const std::string html =
+                Get("/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=100&CONTENT_ID=M2001&ID_MAC=" + kMac)->body;
+            EXPECT_EQ(html.find(cancels) != std::string::npos, decision == "cancel");
+            EXPECT_EQ(html.find(confirms) != std::string::npos, decision == "confirm");
+        }
+    }
+    EXPECT_EQ(Get("/_control/autoplay?id=M2001&purchase=later")->status, 400);
+}
+
 TEST_F(DevServerTest, MenuPagesGiveThePlayCommandOfEveryTitle)
 {
     const Catalogue catalogue = Catalogue::Default();
@@ -204,29 +231,34 @@ TEST_F(DevServerTest, AutoplaySwitchPlaysATitleFromTheColumnPage)
     struct Step {
         const char* control;
         int status;
-        const char* id; // the title the column page then plays, "" for none
+        const char* id; // the titles the column page then plays, "" for none
         int delay;
+        int every;
     };
     const Step steps[] = {
-        {nullptr, 200, "", 0},
-        {"autoplay?id=M1002&delay=4000", 200, "M1002", 4000},
-        {"autoplay?id=NOPE", 400, "M1002", 4000},          // refused; the switch stays
-        {"autoplay?id=M1002&delay=-5", 400, "M1002", 4000},
-        {"autoplay?id=M1002&speed=2", 400, "M1002", 4000},
-        {"autoplay?stop=1", 200, "", 0},
-        {"autoplay?id=P4001", 200, "P4001", 3000},
-        {"autoplay?id=none", 200, "", 0},
+        {nullptr, 200, "", 0, 0},
+        {"autoplay?id=M1002&delay=4000", 200, "M1002", 4000, 0},
+        {"autoplay?id=NOPE", 400, "M1002", 4000, 0},          // refused; the switch stays
+        {"autoplay?id=M1002&delay=-5", 400, "M1002", 4000, 0},
+        {"autoplay?id=M1002&speed=2", 400, "M1002", 4000, 0},
+        {"autoplay?id=M1002/NOPE&every=1000", 400, "M1002", 4000, 0},
+        {"autoplay?id=M1002&every=100", 400, "M1002", 4000, 0},
+        {"autoplay?stop=1", 200, "", 0, 0},
+        {"autoplay?id=P4001", 200, "P4001", 3000, 0},
+        {"autoplay?id=M1001/M1002&delay=500&every=6000", 200, "M1001/M1002", 500, 6000},
+        {"autoplay?id=none", 200, "", 0, 0},
     };
-    const std::regex autoplay(R"re(setTimeout\(function \(\) \{ play\("([^"]*)"\); \}, ([0-9]+)\))re");
+    const std::regex autoplay(R"re(var commands = \[(.*)\], next = 0;[\s\S]*setInterval\(click, ([0-9]+)\); \}, ([0-9]+)\))re");
     for (const Step& step : steps) {
         SCOPED_TRACE(step.control ? step.control : "switch never set");
         if (step.control) {
             const auto answer = Get(std::string("/_control/") + step.control);
             ASSERT_TRUE(answer);
             EXPECT_EQ(answer->status, step.status) << answer->body;
-            const std::string setting =
-                *step.id ? "{\"id\":\"" + std::string(step.id) + "\",\"delay\":" + std::to_string(step.delay) + "}"
-                         : "{}";
+            const std::string every = step.every ? ",\"every\":" + std::to_string(step.every) : "";
+            const std::string setting = *step.id ? "{\"id\":\"" + std::string(step.id) + "\",\"delay\":" +
+                                                       std::to_string(step.delay) + every + "}"
+                                                 : "{}";
             if (step.status == 200) {
                 EXPECT_EQ(answer->body, setting + "\n");
             }
@@ -241,11 +273,17 @@ TEST_F(DevServerTest, AutoplaySwitchPlaysATitleFromTheColumnPage)
         }
         std::smatch script;
         ASSERT_TRUE(std::regex_search(column, script, autoplay)) << column;
-        std::smatch click;
-        ASSERT_TRUE(std::regex_search(column, click, std::regex(std::string("id=\"") + step.id +
-                                                                "\" data-command=\"([^\"]*)\"")));
-        EXPECT_EQ(script[1].str(), click[1].str());
-        EXPECT_EQ(std::stoi(script[2].str()), step.delay);
+        // The commands in turn: those a click on each title gives.
+        std::string clicks;
+        std::stringstream ids(step.id);
+        for (std::string id; std::getline(ids, id, '/');) {
+            std::smatch click;
+            ASSERT_TRUE(std::regex_search(column, click, std::regex("id=\"" + id + "\" data-command=\"([^\"]*)\"")));
+            clicks += (clicks.empty() ? "\"" : ", \"") + click[1].str() + "\"";
+        }
+        EXPECT_EQ(script[1].str(), clicks);
+        EXPECT_EQ(std::stoi(script[2].str()), step.every);
+        EXPECT_EQ(std::stoi(script[3].str()), step.delay);
     }
 }
 

@@ -194,6 +194,10 @@ TEST(CommandLine, OptionsAndTheirErrors)
     EXPECT_EQ(o.autoplay->id, "M1002");
     EXPECT_EQ(o.autoplay->delay, std::chrono::milliseconds(4000));
     EXPECT_EQ(ParseCommandLine({"--autoplay=M1001"}).options.autoplay->delay, std::chrono::milliseconds(3000));
+    const Autoplay soak = *ParseCommandLine({"--autoplay=M1001/M2001,every=6000,purchase=alternate"}).options.autoplay;
+    EXPECT_EQ(soak.Titles(), (std::vector<std::string>{"M1001", "M2001"}));
+    EXPECT_EQ(soak.every, std::chrono::milliseconds(6000));
+    EXPECT_EQ(soak.purchase, Autoplay::Purchase::Alternate);
     EXPECT_TRUE(ParseCommandLine({"-h"}).help);
     EXPECT_TRUE(ParseCommandLine({"--print-catalogue"}).printCatalogue);
     EXPECT_EQ(ParseCommandLine({}).options.port, 8080);
@@ -202,6 +206,7 @@ TEST(CommandLine, OptionsAndTheirErrors)
         {"--bogus"}, {"--port"}, {"--port", "70000"}, {"--port", "x"}, {"--fault", "nope"},
         {"--announce", "localhost:9"}, {"--announce", "1.2.3.4:0"}, {"--announce-interval", "100"},
         {"--autoplay", "M1002,delay=x"}, {"--autoplay", "M1002,wait=5"}, {"--autoplay", "M1002,4000"},
+        {"--autoplay", "M1002,every=499"}, {"--autoplay", "M1002,purchase=yes"},
     };
     for (const auto& args : bad)
         EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << args[0];
