@@ -16,6 +16,8 @@ packages=(
   libvlc-dev libvlc-bin vlc-plugin-base vlc-plugin-video-output
   # display for GUI tests and screenshots, Korean fonts, sample media
   xvfb xauth x11-utils imagemagick fonts-nanum ffmpeg
+  # the X resources a client holds, sampled by the soak of the player (scripts/soak.sh)
+  xrestop
   # pointer clicks on the player in the end-to-end movie test; a window manager and a system
   # tray for the end-to-end test of the window modes
   xdotool openbox trayer

@@ -2,11 +2,13 @@
 // HTTP port, as the start-up chain passes them on.
 #include "player/app/PlayerApp.h"
 #include "player/controls/browser/WebEngineSetup.h"
+#include "platform/HeapPolicy.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    lodgeview::SetLongRunHeapPolicy();
     lodgeview::PrepareWebEngine();
     // The video surface is a native window; its siblings (the browser panes among them) stay
     // alien widgets.

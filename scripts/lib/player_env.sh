@@ -12,6 +12,7 @@
 #   find_picture IMAGE PICTURE  "x y" where the picture file appears pixel for pixel in the
 #                               image file; fails when it does not
 #   click_stop                  clicks the Stop button of the panel docked in the player's window
+#   click_panel PICTURE         clicks the panel's button that shows Images/PICTURE (docked panel)
 #   requests_table [FILE]       the request log (default $WORK/requests.jsonl) as columns
 #   print_requests [FILE]       what the player asked the server, one line per request,
 #                               records deciphered
@@ -105,19 +106,22 @@ find_picture() {
   echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
 }
 
-# Clicks the control panel's Stop button, found by its picture in the bottom strip of the
-# player's window, where the panel is docked.
-click_stop() {
+# Clicks the control panel's button that shows the picture Images/$1 (its normal state), found in
+# the bottom strip of the player's window, where the panel is docked.
+click_panel() {
   local window strip height x y
   window=$(player_window)
   import -window "$window" "$WORK/window.png"
   height=$(identify -format %h "$WORK/window.png")
   strip=$(( height < 120 ? height : 120 ))
   convert "$WORK/window.png" -crop "x$strip+0+$(( height - strip ))" +repage "$WORK/strip.png"
-  read -r x y < <(find_picture "$WORK/strip.png" "$BIN/Images/media_03_1.bmp") ||
-    { echo "no Stop button at the bottom of the player's window" >&2; return 1; }
+  # The button shows its second picture while the pointer is over it.
+  read -r x y < <(find_picture "$WORK/strip.png" "$BIN/Images/$1" || find_picture "$WORK/strip.png" "$BIN/Images/${1/_1./_2.}") ||
+    { echo "no button $1 at the bottom of the player's window" >&2; return 1; }
   xdotool mousemove --window "$window" $(( x + 15 )) $(( height - strip + y + 15 )) click 1
 }
+
+click_stop() { click_panel media_03_1.bmp; }
 
 # The request log as tab-separated columns: time of day, command (CMD, "" for none), its record
 # (deciphered), the request's target, HTTP status.

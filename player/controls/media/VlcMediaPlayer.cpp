@@ -1,6 +1,7 @@
 #include "player/controls/media/VlcMediaPlayer.h"
 
 #include "player/controls/media/LogoOverlay.h"
+#include "platform/HeapPolicy.h"
 
 #include <vlc/vlc.h>
 
@@ -265,6 +266,8 @@ void VlcMediaPlayer::RetirePlayer()
         std::this_thread::sleep_for(kRetiredPlayerGrace);
         libvlc_media_player_stop(old);
         libvlc_media_player_release(old);
+        // The movie's threads and buffers are gone now; what they freed goes back to the system.
+        ReturnFreeHeap();
         *done = true;
     }), done});
     ApplyAudio();
