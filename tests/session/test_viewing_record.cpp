@@ -102,7 +102,7 @@ TEST_F(ViewingRecordTest, AnythingButAWholeRecordIsDroppedAtStart)
         {"field twice", whole + "ID_MOVIE=M2002\n"},
         {"unknown field", whole + "ST_PLAY=20\n"},
         {"blank line", whole + "\n"},
-        {"carriage returns", with("\n", "\r\n")},
+        {"CR LF line end", with("\n", "\r\n")},
         {"no movie", with("ID_MOVIE=M1001", "ID_MOVIE=")},
         {"start not a time stamp", with("20250102030405", "2025-01-02 03:04")},
         {"negative position", with("=61000", "=-61000")},
