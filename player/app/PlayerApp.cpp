@@ -44,6 +44,7 @@ void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrow
     session_ = std::make_unique<MovieSession>(dm_,
         SessionControls{*vlc_, panel->Control(), loading, *window, window->StatusTimer()}, clock_, http_, seams);
     window->AttachSession(*session_);
+    session_->KeepViewingRecord(dm_.AppPath + kViewingRecordName);
 
     ChannelSeams channelSeams;
     channelSeams.askResidentNumber = [window]() -> std::optional<std::string> {
@@ -72,6 +73,8 @@ void PlayerApp::StartMediaPlayer()
 
 int PlayerApp::Run(const std::vector<std::string>& args)
 {
+    // A viewing that a previous run left open ended when this run began.
+    const auto started = clock_.Now();
     QApplication::setApplicationName("Lodgeview TV");
     try {
         dm_.DataModuleCreate(ExecutableFolder());
@@ -105,6 +108,9 @@ int PlayerApp::Run(const std::vector<std::string>& args)
         // Another player of this user runs and has been asked to come to the front.
         return 0;
     }
+    // Only now, as the one player of this user: a second start must not take the running
+    // player's viewing for one left behind. The end goes out before the menu pages can play.
+    session_->CloseLeftoverViewing(started);
     // Closing the window only hides it; the program ends when the tray menu says so.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(mainForm_.get(), &TfrmMorvikPlayer::ProgramEnd, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -327,6 +327,18 @@ void ReplaceFile(const std::string& path, const std::string& text, mode_t mode)
     }
 }
 
+// Called under the folder lock. The rename would replace a file the user may not write, as the
+// Windows profile call never does: one marked read-only (no write permission for anyone, which
+// holds for root too) or another user's. A new file gets the permission bits the umask leaves.
+void ReplaceWritable(const std::string& path, const std::string& text, bool exists, mode_t mode)
+{
+    if (!exists)
+        mode = 0666 & ~CurrentUmask();
+    else if ((mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+        throw IniError(Describe(path, "cannot write", EACCES));
+    ReplaceFile(path, text, mode);
+}
+
 // `edit` changes the text and returns true, or returns false to leave the file untouched. A file that
 // exists but cannot be read is never replaced: its content would be lost.
 void Rewrite(const std::string& file, const std::function<bool(std::string&)>& edit)
@@ -337,19 +349,11 @@ void Rewrite(const std::string& file, const std::function<bool(std::string&)>& e
     std::string text;
     mode_t mode = 0;
     const int err = ReadWholeFile(path, text, &mode);
-    if (err == ENOENT) {
-        mode = 0666 & ~CurrentUmask();
-    } else if (err != 0) {
+    if (err != 0 && err != ENOENT)
         throw IniError(Describe(path, "cannot read", err));
-    }
     if (!edit(text))
         return;
-    // The rename would replace a file the user may not write, as the Windows profile call never
-    // does: one marked read-only (no write permission for anyone, which holds for root too) or
-    // another user's.
-    if (err == 0 && ((mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
-        throw IniError(Describe(path, "cannot write", EACCES));
-    ReplaceFile(path, text, mode);
+    ReplaceWritable(path, text, err == 0, mode);
 }
 
 void AppendSection(std::string& text, std::string_view section, const std::string& body)
@@ -420,6 +424,18 @@ void AddIniSection(const std::string& file, const std::string& section)
         AppendSection(text, name, {});
         return true;
     });
+}
+
+void ReplaceFileText(const std::string& file, const std::string& text)
+{
+    const std::string path = WriteTarget(file);
+    const FolderLock lock(FolderOf(path), path);
+    RemoveStaleTemporaries(path);
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0 && errno != ENOENT)
+        throw IniError(Describe(path, "cannot read", errno));
+    const bool exists = st.st_mode != 0;
+    ReplaceWritable(path, text, exists, st.st_mode & 07777);
 }
 
 } // namespace lodgeview

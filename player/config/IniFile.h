@@ -42,6 +42,12 @@ std::string ReadIniText(const std::string& file, const std::string& section, con
 void WriteIniText(
     const std::string& file, const std::string& section, const std::string& key, const std::string& value);
 
+// Replaces the whole file with `text`, as WriteIniText replaces it (the folder lock, the permission
+// rules, a temporary file flushed to disk and renamed over it, the link written through), without
+// reading the old content; for small files of the installation that are written whole. Throws
+// IniError when it cannot write.
+void ReplaceFileText(const std::string& file, const std::string& text);
+
 // True when `section` occurs in the file; false also when the file cannot be read.
 bool IniSectionExists(const std::string& file, const std::string& section);
 

@@ -226,13 +226,48 @@ void MovieSession::ReportPlayStatus(const std::string& status, std::int64_t posi
     const std::string endStamp = status == "30" ? LocalTimeStamp(clock_.Now()) : "";
     // A report never stops playback: no answer, a broken one or a failing message is only traced.
     Guarded("ReportPlayStatus", [&] {
-        const std::string record = PlayRecord({{"TP_VIEW", "20"}, {"NO_ROOM", dm_.RoomNo},
-            {"ID_MOVIE", currentMovieId_}, {"ID_SERIESE", "0"}, {"DT_PLAY_START", playStartStamp_},
-            {"DT_PLAY_END", endStamp}, {"ST_PLAY", status}, {"TM_POSITION", std::to_string(position)},
-            {"ID_EQUIP", dm_.EquipId}, {"ID_MAC", GetMacText()}, {"NO_HDD_SERIAL", GetDiskSerialText("/")}});
-        const ServiceReply reply = ServiceClient({dm_.ServerHost, dm_.PortSuffix}, http_).ServiceRequest("IF-SCS-15", record);
+        const Viewing viewing{currentMovieId_, playStartStamp_, position, dm_.RoomNo, dm_.EquipId, GetMacText(),
+                              GetDiskSerialText("/")};
+        const ServiceClient client({dm_.ServerHost, dm_.PortSuffix}, http_);
+        if (record_ && !leftoverHold_) {
+            record_->ReportLeftover(client);
+            // A report without a movie (an advertisement's before the first movie) names no viewing.
+            if (status == "20" && !currentMovieId_.empty())
+                record_->Playing(viewing);
+        }
+        const ServiceReply reply = client.ServiceRequest("IF-SCS-15", PlayStatusRecord(viewing, status, endStamp));
         if (reply.HasResult() && !reply.Succeeded())
             c_.panel.ShowVideoMessage(kReportFailed + reply.Result("CODE") + "]");
+    });
+    // Only after the report: a player that dies in the middle of it reports the end again at
+    // its next start rather than never.
+    if (record_ && status == "30")
+        record_->Ended();
+}
+
+void MovieSession::KeepViewingRecord(const std::string& path) { record_.emplace(path); }
+
+void MovieSession::CloseLeftoverViewing(std::chrono::system_clock::time_point started)
+{
+    if (!record_ || leftoverHold_ || !record_->FindLeftover(LocalTimeStamp(started)))
+        return;
+    leftoverHold_.emplace(HoldSession());
+    if (!worker_)
+        worker_ = std::make_unique<Worker>();
+    // The job gets copies; its client aborts on the worker's stop flag, so that the session's
+    // end never waits for a slow server.
+    worker_->Post([this, worker = worker_.get(), server = ServerAddress{dm_.ServerHost, dm_.PortSuffix},
+                   record = record_->LeftoverReport()](const std::atomic<bool>& stopping) {
+        CurlHttpClient http({}, &stopping);
+        const bool answered = ReportViewingEnd(ServiceClient(server, http), record);
+        worker->PostResult([this, answered] {
+            Guarded("CloseLeftoverViewing", [this, answered] { record_->LeftoverReported(answered); });
+            leftoverHold_.reset();
+            Guarded("CloseLeftoverViewing", [this] {
+                if (whenReleased)
+                    whenReleased();
+            });
+        });
     });
 }
 

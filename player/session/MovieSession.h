@@ -8,12 +8,14 @@
 // server through their interfaces, so it runs headless in tests.
 #include "platform/Clock.h"
 #include "platform/HandlerGuard.h"
+#include "platform/Worker.h"
 #include "player/controls/MediaPlayer.h"
 #include "player/controls/WebBrowser.h"
 #include "player/mediacontrol/MediaControl.h"
 #include "player/service/HttpGet.h"
 #include "player/service/ServiceExchange.h"
 #include "player/session/PlayCommand.h"
+#include "player/session/ViewingRecord.h"
 #include "player/startup/DataModule.h"
 
 #include <QObject>
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,7 +124,19 @@ public:
     void StartPlay(const PlayCommand& command);
     int AddToPlayList(const std::string& url, const std::string& totalTime, bool isAdvertisement);
     // IF-SCS-15; a result other than success shows an on-video message, anything else is ignored.
+    // With a viewing record kept, a playing report first writes the record, the report of the
+    // end removes it afterwards, and a viewing left behind that the server has not yet heard
+    // the end of is reported before anything else.
     void ReportPlayStatus(const std::string& status, std::int64_t position);
+
+    // Keeps the viewing under way in the record file at path (ViewingRecord.h).
+    void KeepViewingRecord(const std::string& path);
+    // At start-up, before the first command: reports a viewing that a previous run left in the
+    // record as ended at started (this run's start), from a worker, so that nothing here waits
+    // for the server. The session is held until the server has answered or failed: a command
+    // that comes meanwhile waits, and the end goes out before anything of a new movie.
+    void CloseLeftoverViewing(std::chrono::system_clock::time_point started);
+    bool ClosingLeftover() const { return leftoverHold_.has_value(); }
     void ClearPlayerList();
     void DisposePlayList();
 
@@ -168,6 +183,11 @@ private:
     std::string commandMovieId_;
     std::chrono::system_clock::time_point commandTime_{};
     bool pictureTraced_ = true;
+
+    std::optional<ViewingRecord> record_;
+    std::optional<Hold> leftoverHold_;  // the leftover's end is with the worker
+    // Last, so that it ends first: its result reaches this object only while the worker lives.
+    std::unique_ptr<Worker> worker_;
 };
 
 } // namespace lodgeview

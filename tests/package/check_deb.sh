@@ -96,9 +96,9 @@ cmp "$WORK/NGTV.INI.before" "$INST/NGTV.INI" || fail "roomcheck changed NGTV.INI
 # folders with them but for the outside updater's.
 maintainer postinst configure 0.1
 cmp "$WORK/NGTV.INI.before" "$INST/NGTV.INI" || fail "the upgrade changed NGTV.INI"
-touch "$INST/logo.ini" "$INST/MediaSearch.dat"
+touch "$INST/logo.ini" "$INST/MediaSearch.dat" "$INST/viewing.rec"
 mkdir "$INST/adv_tmp"
-room="$INST/NGTV.INI $INST/logo.ini $INST/MediaSearch.dat $INST/adv/logo/logo/3000_lodge.png $INST/adv_tmp"
+room="$INST/NGTV.INI $INST/logo.ini $INST/MediaSearch.dat $INST/viewing.rec $INST/adv/logo/logo/3000_lodge.png $INST/adv_tmp"
 # dpkg's part of a removal: the package's files, then its folders that are left empty.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | (cd "$ROOT" && xargs rm -f)
 dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $6 != "./" { print $6 }' | sort -r | (cd "$ROOT" && xargs rmdir --ignore-fail-on-non-empty)

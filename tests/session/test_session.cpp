@@ -6,6 +6,7 @@
 #include "player/session/PlayCommand.h"
 
 #include "SampleVodServer.h"
+#include "SpinEventLoop.h"
 #include "TempFolder.h"
 #include "devserver/Faults.h"
 #include "fakes/FakeClock.h"
@@ -164,6 +165,7 @@ protected:
         dm.ServerHost = "127.0.0.1";
         dm.PortSuffix = server.portSuffix();
         dm.PlayerOptions = {":network-caching=300", "sub-filter=logo"};
+        session.KeepViewingRecord(folder.Path(kViewingRecordName));
         channel.Listen(menu);
         channel.Listen(newMedia);
     }
@@ -767,6 +769,89 @@ TEST_F(SessionTest, WindowCloseEndsTheWatchTheCountdownAndThePlayList)
     EXPECT_EQ(area.shown, "title") << "the window comes back without the stopped movie's picture";
     EXPECT_FALSE(view.showsPause);
     EXPECT_EQ(panel.PlayTimeText(), "00:00:00");
+}
+
+// The record file follows the reports: a movie's start, each playing report's position, the
+// next movie's start after the old one's end, and nothing once playback has ended.
+TEST_F(SessionTest, ViewingRecordFollowsTheReports)
+{
+    const auto recorded = [this]() -> std::optional<Viewing> {
+        if (folder.Names().count(kViewingRecordName) == 0)
+            return std::nullopt;
+        std::string problem;
+        std::optional<Viewing> viewing = ParseViewing(folder.Get(kViewingRecordName), problem);
+        EXPECT_TRUE(viewing) << problem;
+        return viewing;
+    };
+    const auto last = [this](const char* key) { return Field(Records("IF-SCS-15").back(), key); };
+
+    Click("M1002");
+    ASSERT_TRUE(recorded());
+    EXPECT_EQ(FormatViewing(*recorded()),
+        FormatViewing({"M1002", last("DT_PLAY_START"), 0, "100", "1", GetMacText(), GetDiskSerialText("/")}));
+    const std::string start = recorded()->playStart;
+    clock.Advance(3s);
+    panel.SetPlayTime("00:00:02");
+    clock.Advance(27s);
+    ASSERT_EQ(Sent().back(), "IF-SCS-15 20");
+    EXPECT_EQ(std::to_string(recorded()->position), last("TM_POSITION"));
+    EXPECT_GT(recorded()->position, 0);
+    EXPECT_EQ(recorded()->playStart, start);
+
+    Click("M1001");  // with an advertisement
+    EXPECT_EQ(recorded()->movieId, "M1001");
+    EXPECT_EQ(recorded()->playStart, LocalTimeStamp(clock.Now()));
+    EXPECT_NE(recorded()->playStart, start);
+
+    vlc.FinishCurrent();
+    vlc.FinishCurrent();
+    clock.Advance(3s);
+    ASSERT_EQ(Sent().back(), "IF-SCS-15 30");
+    EXPECT_FALSE(recorded());
+}
+
+// A viewing a previous run left open is reported ended, as it was last reported and ended at
+// this start, before the first command plays: at once when the server answers; with the server
+// down, the record stays and goes out before the next movie's first playing report.
+TEST_F(SessionTest, LeftoverViewingEndsBeforeAnythingElsePlays)
+{
+    const Viewing left{"M2002", "20250102030405", 61000, "100", "1", "02:00:00:00:00:01", "0000ABCD"};
+    for (const bool serverDown : {false, true}) {
+        SCOPED_TRACE(serverDown ? "server down at the start" : "server up");
+        if (vlc.IsPlaying()) {
+            vlc.FinishCurrent();
+            clock.Advance(3s);
+        }
+        clock.Advance(1h);
+        folder.Put(kViewingRecordName, FormatViewing(left));
+        const std::string restart = LocalTimeStamp(clock.Now());
+        if (serverDown)
+            server.Kill();
+        ClearLog();
+        session.CloseLeftoverViewing(clock.Now());
+        EXPECT_TRUE(session.Held());
+        emit menu.events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=M1002");
+        EXPECT_TRUE(vlc.items.empty() || !vlc.IsPlaying());
+        ASSERT_TRUE(test::SpinUntil([this] { return !session.ClosingLeftover() && !session.Held(); }));
+        QCoreApplication::sendPostedEvents();
+        Strings expected{"IF-SCS-15 30", "IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20"};
+        if (serverDown) {
+            EXPECT_FALSE(vlc.IsPlaying()) << "the command failed with the server";
+            EXPECT_EQ(folder.Get(kViewingRecordName), FormatViewing(left));
+            warnings.clear();
+            server.Revive();
+            clock.Advance(1min);
+            Click("M1002");
+            expected = {"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 30", "IF-SCS-15 20"};
+        }
+        EXPECT_EQ(Sent(), expected);
+        EXPECT_TRUE(vlc.IsPlaying());
+        ASSERT_EQ(Records("IF-SCS-15").size(), 2u);
+        EXPECT_EQ(Records("IF-SCS-15")[0], PlayStatusRecord(left, "30", restart));
+        std::string problem;
+        EXPECT_EQ(ParseViewing(folder.Get(kViewingRecordName), problem)->movieId, "M1002") << problem;
+        EXPECT_TRUE(warnings.empty());
+    }
 }
 
 } // namespace
