@@ -33,6 +33,7 @@
 
 #include "devserver/WebDesk.h"
 #include "platform/Clock.h"
+#include "platform/HeapPolicy.h"
 #include "platform/Trace.h"
 #include "player/controls/media/VlcMediaPlayer.h"
 #include "player/mediacontrol/MediaControlForm.h"
@@ -421,6 +422,7 @@ void PrintRatio(const char* what, const std::vector<Ms>& player, const std::vect
 int main(int argc, char** argv)
 {
     using namespace lodgeview;
+    SetLongRunHeapPolicy(); // the allocator as the player sets it; both sides run under it
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
 
