@@ -780,13 +780,20 @@ TEST_F(SessionTest, WindowCloseEndsTheWatchTheCountdownAndThePlayList)
 }
 
 // A week of one movie after another, on the wall clock across 2^31 seconds since 1970 (19
-// January 2038) and the clock's millisecond counter across 2^32 (all of the week past 2^31).
+// January 2038) and the clock's millisecond counter across 2^32 (all of it past 2^31), both half
+// way through. Each of the week's eighteen thousand reports is built, enciphered and its answer
+// read as the player does, which takes a few seconds; the sanitizers' instrumented exchange
+// costs ten times as much, and their builds play twelve hours across the same points.
 class WeekOfPlayingTest : public SessionTest {
 protected:
-    static constexpr std::chrono::milliseconds kHalfWeek = std::chrono::hours(84);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr std::chrono::milliseconds kSpan = std::chrono::hours(12);
+#else
+    static constexpr std::chrono::milliseconds kSpan = std::chrono::hours(24 * 7);
+#endif
     WeekOfPlayingTest()
-        : SessionTest(std::chrono::system_clock::time_point(std::chrono::seconds(std::int64_t(1) << 31)) - kHalfWeek,
-                      std::chrono::milliseconds(std::int64_t(1) << 32) - kHalfWeek)
+        : SessionTest(std::chrono::system_clock::time_point(std::chrono::seconds(std::int64_t(1) << 31)) - kSpan / 2,
+                      std::chrono::milliseconds(std::int64_t(1) << 32) - kSpan / 2)
     {
     }
 
@@ -823,9 +830,9 @@ protected:
 TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
 {
     using ms = std::chrono::milliseconds;
-    const ms weekStart = clock.Elapsed(), week = std::chrono::hours(24 * 7);
-    // The server's own answer to the first report answers the others: a week's eighteen
-    // thousand round trips would take minutes; the other requests still go to the server.
+    const ms weekStart = clock.Elapsed(), week = kSpan;
+    // The server's own answer to the first report answers the others, which saves a round trip
+    // per report; the other requests still go to the server.
     std::vector<Report> reports;
     CurlHttpClient direct(kLimits);
     std::string reportAnswer, lastPdu, record;
@@ -907,7 +914,7 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
             expected.push_back({click + k * ms(3000), "20", movie, "", started, ""});
         vlc.FinishCurrent();
         const ms endReport = click + (playingTicks + 1) * ms(3000) + ms(1000);
-        expected.push_back({endReport, "30", movie, "", started, ""});
+        expected.push_back({endReport, "30", movie, "", started, LocalTimeStamp(clock.Now() + (endReport - clock.Elapsed()))});
         clock.Advance(endReport - clock.Elapsed() + std::chrono::minutes(1));
         settle();
 
@@ -918,11 +925,25 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
         EXPECT_EQ(clock.ActiveTimers(), idleTimers) << "the status timer and the watch are off again";
         ++movies;
     }
-    ASSERT_GE(movies, 80);
+    ASSERT_GE(movies, week / std::chrono::minutes(130));
+    ASSERT_EQ(reports.size(), expected.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Report& got = reports[i];
+        const Report& want = expected[i];
+        const bool right = got.at == want.at && got.status == want.status && got.movie == want.movie &&
+                           (want.position.empty() || got.position == want.position) && got.started == want.started &&
+                           got.ended == want.ended;
+        if (!right && ++wrong <= 3)
+            ADD_FAILURE() << "report " << i << ": " << got.status << " " << got.movie << " at " << (got.at - weekStart).count()
+                          << " ms, expected " << want.status << " " << want.movie << " at " << (want.at - weekStart).count() << " ms";
+    }
+    EXPECT_EQ(wrong, 0u);
 
     // Last, the position poll asks every second while a movie plays, once the answer to the
-    // one before is in.
+    // one before is in; and a position past 2^32 ms goes out whole.
     status.origin = clock.Elapsed();
+    const std::size_t weekReports = reports.size();
     Click("M1002");
     ClearLog();
     for (int second = 1; second <= 5; ++second) {
@@ -933,22 +954,14 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
             polls += entry.command == "IF-VLC-30";
         EXPECT_EQ(polls, std::size_t(second));
     }
+    panel.SetTotalTime("1200:00:00");
+    panel.SetPlayTime("1193:02:48");
+    clock.Advance(ms(25000));
+    ASSERT_EQ(reports.size(), weekReports + 2);
+    EXPECT_EQ(reports.back().position, "4294968000");
     const ms last = clock.Elapsed();
     EXPECT_GT(last - weekStart, week - std::chrono::hours(3));
 
-    ASSERT_EQ(reports.size() - 1, expected.size()) << "the last start's report aside";
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const Report& got = reports[i];
-        const Report& want = expected[i];
-        const bool right = got.at == want.at && got.status == want.status && got.movie == want.movie &&
-                           (want.position.empty() || got.position == want.position) && got.started == want.started &&
-                           got.ended == (got.status == "30" ? got.ended : "") && (got.status != "30" || got.ended >= got.started);
-        if (!right && ++wrong <= 3)
-            ADD_FAILURE() << "report " << i << ": " << got.status << " " << got.movie << " at " << (got.at - weekStart).count()
-                          << " ms, expected " << want.status << " " << want.movie << " at " << (want.at - weekStart).count() << " ms";
-    }
-    EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(status.offGrid, 0);
     EXPECT_EQ(adWatch.offGrid, 0);
     EXPECT_EQ(adWatch.count, expectedAdTicks);
