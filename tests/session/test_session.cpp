@@ -807,8 +807,12 @@ protected:
     {
         std::string pdu;
         for (std::size_t at = url.find("&PDU=") + 5; at < url.size(); ++at) {
-            pdu += url[at] == '%' && at + 2 < url.size() ? static_cast<char>(std::stoi(url.substr(at + 1, 2), nullptr, 16)) : url[at];
-            at += url[at] == '%' ? 2 : 0;
+            if (url[at] != '%') {
+                pdu += url[at];
+                continue;
+            }
+            pdu += static_cast<char>(std::stoi(url.substr(at + 1, 2), nullptr, 16));
+            at += 2;
         }
         return DecipherText(kRequestKey, pdu);
     }
