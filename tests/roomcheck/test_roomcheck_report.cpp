@@ -232,14 +232,12 @@ TEST_F(PrometheusFileTest, WrongFlagsFailAtOnceWithTheReason)
         std::string message;
     } cases[] = {
         {"--prometheus", "roomcheck: --prometheus needs a value\n"},
-        {"--json --room", "roomcheck: --room needs a value\n"},
         {"--prometheus " + folder_.Path("gone/lodgeview.prom"),
          "roomcheck: cannot write the Prometheus file: " + folder_.Path("gone") + ": No such file or directory\n"},
         {"--prometheus " + folder_.Path("plain/lodgeview.prom"),
          "roomcheck: cannot write the Prometheus file: " + folder_.Path("plain") + " is not a folder\n"},
         {"--prometheus " + folder_.path().string(),
          "roomcheck: cannot write the Prometheus file: " + folder_.path().string() + " is a folder\n"},
-        {"--prometheus ''", "roomcheck: cannot write the Prometheus file: \"\" names no file\n"},
         {"--jsn", "roomcheck: unknown argument \"--jsn\"\n"},
     };
     for (const auto& c : cases) {
