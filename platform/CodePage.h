@@ -15,5 +15,7 @@ std::string Utf8ToCp949(const std::string& utf8);
 std::string Cp949ToUtf8(const std::string& cp949);
 
 bool IsValidUtf8(const std::string& text);
+// text with every byte that starts no well-formed UTF-8 sequence replaced by U+FFFD.
+std::string ValidUtf8(const std::string& text);
 
 } // namespace lodgeview

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -163,11 +164,19 @@ std::vector<CheckResult> CheckServer(const ServerAddress& server, HttpClient& ht
     const std::string base = client.BaseUrl();
     const RecordFields view = {{"TP_VIEW", "20"}};
     std::vector<CheckResult> results;
+    auto start = std::chrono::steady_clock::now();
+    // Stamps the last result with the time since the previous one.
+    const auto timed = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        results.back().milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+        start = now;
+    };
 
     const std::string body = http.Get(client.FinderUrl("IF-ONS-43", PlayRecord(view)));
     if (body.empty()) {
         results.push_back(Fail("no answer to IF-ONS-43 from " + base +
                                ": is the VOD server running, and do [SERVER] IP and [HTTP] PORT name it?"));
+        timed();
         results.resize(3, Fail("not tried: the server does not answer"));
         return results;
     }
@@ -183,6 +192,7 @@ std::vector<CheckResult> CheckServer(const ServerAddress& server, HttpClient& ht
     } catch (const ServiceError& e) {
         results.push_back(Fail(base + " answers IF-ONS-43 with a broken reply: " + e.what()));
     }
+    timed();
 
     try {
         const ServiceReply reply = client.ServiceRequest("IF-SCS-17", PlayRecord(view), ServiceClient::PduEncoding::Plain);
@@ -192,6 +202,7 @@ std::vector<CheckResult> CheckServer(const ServerAddress& server, HttpClient& ht
     } catch (const ServiceError& e) {
         results.push_back(Fail("IF-SCS-17 gives a broken reply: " + std::string(e.what())));
     }
+    timed();
 
     std::vector<std::string> silent;
     for (const char* page : {"/ZUVU_MS/pc/movie.do", "/ZUVU_MS/pc/new_movie.do"}) {
@@ -200,6 +211,7 @@ std::vector<CheckResult> CheckServer(const ServerAddress& server, HttpClient& ht
     }
     results.push_back(silent.empty() ? CheckResult{true, "movie.do and new_movie.do answer"}
                                      : Fail("no page from " + Join(silent, " and ")));
+    timed();
     return results;
 }
 

@@ -4,6 +4,7 @@
 // checks only read: no INI file, registry file or folder is written.
 #include "player/service/ServiceExchange.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace lodgeview::roomcheck {
 struct CheckResult {
     bool ok = false;
     std::string detail;  // what was found, or what is wrong and what to do about it
+    std::int64_t milliseconds = 0;  // how long the check took
 };
 
 // Decimal digits naming a TCP or UDP port, 1 to 65535.
@@ -38,8 +40,9 @@ CheckResult CheckAdSet(const std::string& folder);
 ServerAddress ServerOfSettings(const std::string& folder);
 
 // The server checks in order: IF-ONS-43 answered with the enciphered SUCCESS (the cipher keys
-// agree), IF-SCS-17 giving a site name, and the two menu pages answering. When the first gets no
-// answer at all the other two are not tried (each would wait for its own time-out) and fail.
+// agree), IF-SCS-17 giving a site name, and the two menu pages answering, each with its time.
+// When the first gets no answer at all the other two are not tried (each would wait for its own
+// time-out) and fail.
 std::vector<CheckResult> CheckServer(const ServerAddress& server, HttpClient& http);
 
 } // namespace lodgeview::roomcheck

@@ -1,6 +1,7 @@
 #include "player/config/IniFile.h"
 
 #include "platform/AsciiText.h"
+#include "platform/FileMoves.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -211,18 +212,6 @@ int ReadWholeFile(const std::string& path, std::string& text, mode_t* mode)
     return err;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno != EINTR)
-            return false;
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Read from /proc because umask() can only be queried by changing it, which races other threads.
 mode_t CurrentUmask()
 {
@@ -292,39 +281,12 @@ void RemoveStaleTemporaries(const fs::path& file)
     }
 }
 
-// A temporary file in the same folder is filled, flushed and renamed over `path`, so a crash leaves
-// either the old or the new file, never a partial one.
+// A crash leaves either the old or the new file, never a partial one.
 void ReplaceFile(const std::string& path, const std::string& text, mode_t mode)
 {
-    const fs::path target(path);
-    const fs::path folder = FolderOf(target);
-    std::string temp = (folder / (TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw IniError(Describe(path, "cannot create a temporary file", errno));
-    const auto check = [&](bool ok, const char* what) {
-        if (ok)
-            return;
-        const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        throw IniError(Describe(path, what, err));
-    };
-    check(WriteAll(fd, text), "cannot write");
-    check(::fchmod(fd, mode) == 0, "cannot set permissions");
-    check(::fsync(fd) == 0, "cannot write");
-    const bool closed = ::close(fd) == 0;
-    fd = -1;
-    check(closed, "cannot write");
-    check(::rename(temp.c_str(), path.c_str()) == 0, "cannot replace");
-    // Makes the rename itself durable. The new content is already in place, so a failure here is not
-    // reported as a failed write.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const std::string prefix = TemporaryPrefix(fs::path(path)) + std::to_string(::getpid()) + ".";
+    if (const std::optional<ReplaceFailure> failure = ReplaceFileContents(path, text, mode, prefix))
+        throw IniError(Describe(path, failure->step, failure->error));
 }
 
 // Called under the folder lock. The rename would replace a file the user may not write, as the

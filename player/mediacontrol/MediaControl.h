@@ -54,9 +54,9 @@ public:
     enum Button { kPlay = 0, kStop = 1, kBack = 2, kNext = 3, kSlow = 4, kFast = 5 };
 
     // dm: settings read on the user-interface thread (ServerHost, PortSuffix, LastMovieUrl and
-    // LastMovieOptions, RatioList/RatioIndex, NoticeList). http: the exchanges made on the
-    // user-interface thread (seek, poll). The Stop report goes out from the panel's own worker
-    // with a client of its own, given a copy of the server address.
+    // LastMovieOptions, RatioList/RatioIndex, NoticeList). http: the exchange made on the
+    // user-interface thread (the seek). The Stop report and the position poll go out from the
+    // panel's own worker, each with a client of its own, given a copy of the server address.
     MediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, HttpClient& http, MediaControlView& view);
     // Ends the worker: a report under way is aborted, reports not yet sent are dropped.
     ~MediaControl();

@@ -30,6 +30,9 @@ std::string EncipherText(const std::string& key, const std::string& plain);
 // contributes its bytes up to the first zero byte. Undecodable pieces contribute nothing.
 std::string DecipherText(const std::string& key, const std::string& coded);
 
+// The room number every terminal sends as NO_ROOM: the same for every room.
+inline constexpr char kRoomNumber[] = "100";
+
 // The room PC's network address from MacProbe; "" when it reports none.
 std::string GetMacText();
 // Volume serial number of the volume holding root as 8 upper-case hex digits (high 16 bits

@@ -2,6 +2,8 @@
 // TDM: the player-wide settings, read once at start-up from the INI files of the installation
 // folder and completed by the start-up check. Later code uses these values and never reads the
 // command line, the registry or the INI files again.
+#include "player/service/ServiceExchange.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +15,7 @@ struct TDM {
     std::string ServerHost;         // command-line parameter 1
     std::string PortSuffix;         // ":" + [HTTP] PORT, then command-line parameter 2
     std::string SiteName;           // registry NM_SITE, else looked up on the server
-    std::string RoomNo = "100";
+    std::string RoomNo = kRoomNumber;
     std::string EquipId = "1";
     std::string DefaultPlayer;      // program that opens local media files; "" = associated one
     std::string StartMode = "0";    // "1": start with the mini window only

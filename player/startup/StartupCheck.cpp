@@ -50,7 +50,7 @@ StartupOutcome RunStartupCheck(const std::vector<std::string>& args, TDM& dm, Ht
     dm.ServerHost = args[0];
     dm.PortSuffix = args[1];
     dm.EquipId = "1";
-    dm.RoomNo = "100";
+    dm.RoomNo = kRoomNumber;
     dm.SiteName = ReadRegText(kNestgateKey, "NM_SITE");
     if (dm.SiteName.empty()) {
         dm.SiteName = GetSiteName(dm, http);

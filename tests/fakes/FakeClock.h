@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,9 +12,12 @@ namespace lodgeview::test {
 
 class FakeClock final : public Clock {
 public:
+    // start: the wall clock's time; elapsed: the reading of the clock's millisecond counter then,
+    // as a machine's time since boot (tests of long runs start it near 2^31 or 2^32).
     explicit FakeClock(std::chrono::system_clock::time_point start = std::chrono::system_clock::time_point{} +
-                                                                     std::chrono::hours(24 * 365 * 56))
-        : wall_(start)
+                                                                     std::chrono::hours(24 * 365 * 56),
+                       std::chrono::milliseconds elapsed = {})
+        : wall_(start - elapsed), elapsed_(elapsed)
     {
     }
 
@@ -45,13 +49,22 @@ public:
                 break;
             elapsed_ = std::max(elapsed_, next->due);
             next->due = elapsed_ + next->interval;
+            if (onTick)
+                onTick(*next, next->interval);
             next->onTick();
         }
         elapsed_ = std::max(elapsed_, end);
     }
     std::chrono::milliseconds Elapsed() const { return elapsed_; }
+    std::size_t Timers() const { return timers_.size(); }
+    std::size_t ActiveTimers() const
+    {
+        return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(), [](const Timer* t) { return t->active; }));
+    }
 
     int waits = 0;
+    // Told of every tick before it runs, with Elapsed() at the tick's time.
+    std::function<void(const ClockTimer& timer, std::chrono::milliseconds interval)> onTick;
 
 private:
     struct Timer final : ClockTimer {

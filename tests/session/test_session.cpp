@@ -15,6 +15,7 @@
 #include "fakes/FakeWebBrowser.h"
 #include "platform/TimeStamp.h"
 #include "player/service/ServiceExchange.h"
+#include "player/service/ServiceWire.h"
 #include "player/startup/SplitFields.h"
 
 #include <QCoreApplication>
@@ -143,6 +144,10 @@ public:
             dieBefore.clear();
             die();
         }
+        if (answer) {
+            if (std::optional<std::string> body = answer(url))
+                return *body;
+        }
         const auto begin = std::chrono::steady_clock::now();
         std::string body = real_.Get(url);
         longest = std::max(longest, std::chrono::steady_clock::now() - begin);
@@ -151,6 +156,8 @@ public:
 
     std::string dieBefore;
     std::function<void()> die;
+    // Gives the body of a request itself, without asking the server, when it returns one.
+    std::function<std::optional<std::string>(const std::string& url)> answer;
     std::chrono::steady_clock::duration longest{};
 
 private:
@@ -159,7 +166,9 @@ private:
 
 class SessionTest : public ::testing::Test {
 protected:
-    SessionTest()
+    SessionTest() : SessionTest(test::FakeClock().Now(), {}) {}
+    // The clock's wall time and millisecond counter at the start.
+    SessionTest(std::chrono::system_clock::time_point wall, std::chrono::milliseconds counter) : clock(wall, counter)
     {
         dm.AppPath = folder.path().string() + "/";
         dm.ServerHost = "127.0.0.1";
@@ -852,6 +861,202 @@ TEST_F(SessionTest, LeftoverViewingEndsBeforeAnythingElsePlays)
         EXPECT_EQ(ParseViewing(folder.Get(kViewingRecordName), problem)->movieId, "M1002") << problem;
         EXPECT_TRUE(warnings.empty());
     }
+}
+
+// A week of one movie after another, on the wall clock across 2^31 seconds since 1970 (19
+// January 2038) and the clock's millisecond counter across 2^32 (all of it past 2^31), both half
+// way through. Each of the week's eighteen thousand reports is built, enciphered and its answer
+// read as the player does, which takes a few seconds; the sanitizers' instrumented exchange
+// costs ten times as much, and their builds play twelve hours across the same points.
+class WeekOfPlayingTest : public SessionTest {
+protected:
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr std::chrono::milliseconds kSpan = std::chrono::hours(12);
+#else
+    static constexpr std::chrono::milliseconds kSpan = std::chrono::hours(24 * 7);
+#endif
+    WeekOfPlayingTest()
+        : SessionTest(std::chrono::system_clock::time_point(std::chrono::seconds(std::int64_t(1) << 31)) - kSpan / 2,
+                      std::chrono::milliseconds(std::int64_t(1) << 32) - kSpan / 2)
+    {
+    }
+
+    // A play-status report as the server got it, with the clock's counter when it was sent.
+    struct Report {
+        std::chrono::milliseconds at;
+        std::string status, movie, position, started, ended;
+    };
+    // The reports' record, deciphered from the request's address.
+    static std::string ReportRecord(const std::string& url)
+    {
+        std::string pdu;
+        for (std::size_t at = url.find("&PDU=") + 5; at < url.size(); ++at) {
+            if (url[at] != '%') {
+                pdu += url[at];
+                continue;
+            }
+            pdu += static_cast<char>(std::stoi(url.substr(at + 1, 2), nullptr, 16));
+            at += 2;
+        }
+        return DecipherText(kRequestKey, pdu);
+    }
+    // Ticks of one timer: how many, and how many fell off the grid of its interval from origin.
+    struct Ticks {
+        std::int64_t count = 0, offGrid = 0;
+        std::chrono::milliseconds origin{0};
+        void Tick(std::chrono::milliseconds at, std::chrono::milliseconds interval)
+        {
+            ++count;
+            offGrid += (at - origin) % interval != std::chrono::milliseconds(0);
+        }
+    };
+};
+
+// The status timer's reports, the advertisement watch and the panel's position poll stay on
+// their periods' grids for a week: every report is sent at the tick it is due, none is lost or
+// added, and nothing the session, the panel or the clock holds grows.
+TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
+{
+    using ms = std::chrono::milliseconds;
+    const ms weekStart = clock.Elapsed(), week = kSpan;
+    // The server's own answer to the first report answers the others, which saves a round trip
+    // per report; the other requests still go to the server.
+    std::vector<Report> reports;
+    CurlHttpClient direct(kLimits);
+    std::string reportAnswer, lastPdu, record;
+    http.answer = [&](const std::string& url) -> std::optional<std::string> {
+        if (url.find("CMD=IF-SCS-15&") == std::string::npos)
+            return std::nullopt;
+        // A report repeats the one before until the position moves.
+        const std::string pdu = url.substr(url.find("&PDU="));
+        if (pdu != lastPdu)
+            record = ReportRecord(url);
+        lastPdu = pdu;
+        reports.push_back({clock.Elapsed(), Field(record, "ST_PLAY"), Field(record, "ID_MOVIE"), Field(record, "TM_POSITION"),
+                           Field(record, "DT_PLAY_START"), Field(record, "DT_PLAY_END")});
+        if (reportAnswer.empty())
+            reportAnswer = direct.Get(url);
+        return reportAnswer;
+    };
+    Ticks status, poll, adWatch;
+    poll.origin = weekStart;  // the panel's timer runs from its start
+    clock.onTick = [&](const ClockTimer& timer, ms interval) {
+        if (&timer == statusTimer.get())
+            status.Tick(clock.Elapsed(), interval);
+        else if (&timer == &session.PlayListTimer())
+            adWatch.Tick(clock.Elapsed(), interval);
+        else if (interval == ms(1000) && &timer != &session.DemoTimer())
+            poll.Tick(clock.Elapsed(), interval);
+    };
+    const std::size_t timers = clock.Timers(), idleTimers = clock.ActiveTimers();
+    const auto settle = [&] {
+        EXPECT_TRUE(test::SpinUntil([&] { return panel.PendingReports() == 0; }));
+        QCoreApplication::sendPostedEvents();
+    };
+
+    std::vector<Report> expected;
+    std::int64_t expectedAdTicks = 0;
+    std::string lastStamp;
+    int movies = 0;
+    // Two hours and a little more each, so that the ends fall on every phase of the timers.
+    const auto length = [&] { return ms(std::chrono::hours(2)) + movies * ms(7100); };
+    while (clock.Elapsed() + length() + std::chrono::minutes(2) < weekStart + week) {
+        const bool withAd = movies % 2 == 1;
+        const std::string movie = withAd ? "M1001" : "M1002";
+        const ms click = clock.Elapsed(), end = click + length();
+        status.origin = adWatch.origin = click;
+        const std::size_t before = reports.size();
+        Click(movie);
+        ASSERT_EQ(vlc.items.size(), withAd ? 2u : 1u) << movies;
+        ASSERT_LT(before, reports.size());
+        const std::string started = reports.back().started;
+        EXPECT_GT(started, lastStamp) << "the wall clock's stamps go on rising";
+        lastStamp = started;
+        // Each item added is reported at position 0; the advertisement's still names the
+        // previous movie.
+        if (withAd)
+            expected.push_back({click, "20", "M1002", "0", started, ""});
+        expected.push_back({click, "20", movie, "0", started, ""});
+        if (withAd) {
+            // The watch ticks every 500 ms while the 15 s advertisement plays, and the one after
+            // its end sees the movie.
+            clock.Advance(ms(15000));
+            vlc.FinishCurrent();
+            clock.Advance(ms(500));
+            EXPECT_TRUE(panel.MovieActive);
+            expectedAdTicks += 31;
+        }
+        // The position moves on as the poll's answers would move it, every ten minutes here:
+        // a report at position 0 would take a new start stamp.
+        for (ms at = clock.Elapsed(); at < end; at = std::min(at + std::chrono::minutes(10), end)) {
+            clock.Advance(at - clock.Elapsed());
+            panel.SetPlayTime(MsToTimeText((at - click + ms(1000)).count()));
+        }
+        clock.Advance(end - clock.Elapsed());
+        EXPECT_LE(session.PlayList().size(), 1u);
+        EXPECT_LE(panel.PendingReports(), 1u) << "one position poll at a time";
+        // Playing ticks k = 1 .. K; reports at the 10th and every 11th after it; the end is
+        // seen at tick K + 1 and confirmed a second later.
+        const std::int64_t playingTicks = (end - click) / ms(3000);
+        for (std::int64_t k = 10; k <= playingTicks; k += 11)
+            expected.push_back({click + k * ms(3000), "20", movie, "", started, ""});
+        vlc.FinishCurrent();
+        const ms endReport = click + (playingTicks + 1) * ms(3000) + ms(1000);
+        expected.push_back({endReport, "30", movie, "", started, LocalTimeStamp(clock.Now() + (endReport - clock.Elapsed()))});
+        clock.Advance(endReport - clock.Elapsed() + std::chrono::minutes(1));
+        settle();
+
+        EXPECT_EQ(area.shown, "title");
+        EXPECT_TRUE(vlc.items.empty());
+        EXPECT_EQ(session.PlayList().size(), 1u) << "the movie's own, until the next start";
+        EXPECT_EQ(clock.Timers(), timers);
+        EXPECT_EQ(clock.ActiveTimers(), idleTimers) << "the status timer and the watch are off again";
+        ++movies;
+    }
+    ASSERT_GE(movies, week / std::chrono::minutes(130));
+    ASSERT_EQ(reports.size(), expected.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Report& got = reports[i];
+        const Report& want = expected[i];
+        const bool right = got.at == want.at && got.status == want.status && got.movie == want.movie &&
+                           (want.position.empty() || got.position == want.position) && got.started == want.started &&
+                           got.ended == want.ended;
+        if (!right && ++wrong <= 3)
+            ADD_FAILURE() << "report " << i << ": " << got.status << " " << got.movie << " at " << (got.at - weekStart).count()
+                          << " ms, expected " << want.status << " " << want.movie << " at " << (want.at - weekStart).count() << " ms";
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    // Last, the position poll asks every second while a movie plays, once the answer to the
+    // one before is in; and a position past 2^32 ms goes out whole.
+    status.origin = clock.Elapsed();
+    const std::size_t weekReports = reports.size();
+    Click("M1002");
+    ClearLog();
+    for (int second = 1; second <= 5; ++second) {
+        clock.Advance(ms(1000));
+        settle();
+        std::size_t polls = 0;
+        for (const auto& entry : server.server().Log().Entries())
+            polls += entry.command == "IF-VLC-30";
+        EXPECT_EQ(polls, std::size_t(second));
+    }
+    panel.SetTotalTime("1200:00:00");
+    panel.SetPlayTime("1193:02:48");
+    clock.Advance(ms(25000));
+    ASSERT_EQ(reports.size(), weekReports + 2);
+    EXPECT_EQ(reports.back().position, "4294968000");
+    const ms last = clock.Elapsed();
+    EXPECT_GT(last - weekStart, week - std::chrono::hours(3));
+
+    EXPECT_EQ(status.offGrid, 0);
+    EXPECT_EQ(adWatch.offGrid, 0);
+    EXPECT_EQ(adWatch.count, expectedAdTicks);
+    EXPECT_EQ(poll.offGrid, 0);
+    EXPECT_EQ(poll.count, (last - weekStart) / ms(1000)) << "the poll's timer ticked every second of the week";
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(view.messages.empty());
 }
 
 } // namespace
