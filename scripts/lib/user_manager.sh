@@ -6,11 +6,12 @@
 #   start_user_manager        `systemd --user` with this script's environment (its units get it)
 #                             in a control group of its own below this process's, in private
 #                             mount and cgroup namespaces where /run/systemd/system marks a
-#                             systemd machine; sets UM_PID. Units: $XDG_RUNTIME_DIR/systemd/user
+#                             systemd machine, with a journald of its own (its journal in
+#                             $WORK/journal); sets UM_PID. Units: $XDG_RUNTIME_DIR/systemd/user
+#   user_journal [options]    journalctl on that journal, e.g. user_journal --user-unit lodgeview
 #   install_terminal_units    the package's lodgeview.service and lodgeview-kiosk.target as the
 #                             manager's units, with a drop-in for the run: ExecStart the chain of
-#                             $INST (chain_installation), no group condition, the programs'
-#                             output appended to $TRACE_LOG (there is no journal here)
+#                             $INST (chain_installation), no group condition
 #   stop_user_manager         ends the manager and whatever is left in its control group, and
 #                             removes the group (for the script's EXIT trap, before stop_all)
 # systemctl --user reaches the manager through $XDG_RUNTIME_DIR/systemd/private. (Outside the
@@ -37,16 +38,28 @@ user_manager_possible() {
 start_user_manager() {
   UM_CGROUP=$(cgroup2_root)$(sed -n 's/^0:://p' /proc/self/cgroup)/lodgeview-um-$$
   UM_CGROUP=${UM_CGROUP//\/\//\/}
-  mkdir "$UM_CGROUP"
+  mkdir "$UM_CGROUP" "$WORK/journal"
   mkdir -p "$XDG_RUNTIME_DIR/systemd/user"
   # The subshell moves itself into the group, then becomes the manager: the group is the root of
-  # the manager's cgroup namespace, where it mounts cgroup2 as a machine booted with systemd has.
+  # the manager's cgroup namespace, where it mounts cgroup2 as a machine booted with systemd has
+  # and takes the user manager's place in it, so that the journal sees user units. journald
+  # keeps its journal in the run's folder (/run/log) and never reaches the machine's.
   (
     echo "$BASHPID" > "$UM_CGROUP/cgroup.procs"
     exec unshare -m -C --propagation private bash -c '
-      mount -t tmpfs tmpfs /run/systemd && mkdir /run/systemd/system &&
-      mount -t cgroup2 cgroup2 /sys/fs/cgroup &&
-      exec /usr/lib/systemd/systemd --user'
+      set -e
+      mount -t tmpfs tmpfs /run/systemd
+      mkdir /run/systemd/system
+      mount --bind "$1" /run/log
+      [ ! -d /var/log/journal ] || mount -t tmpfs tmpfs /var/log/journal
+      mount -t cgroup2 cgroup2 /sys/fs/cgroup
+      journald=/sys/fs/cgroup/system.slice/systemd-journald.service
+      manager=/sys/fs/cgroup/user.slice/user-$UID.slice/user@$UID.service
+      mkdir -p "$journald" "$manager"
+      (echo "$BASHPID" > "$journald/cgroup.procs"; exec /usr/lib/systemd/systemd-journald) &
+      for _ in $(seq 100); do [ -S /run/systemd/journal/stdout ] && break; sleep 0.1; done
+      echo "$$" > "$manager/cgroup.procs"
+      exec /usr/lib/systemd/systemd --user --log-target=journal' _ "$WORK/journal"
   ) > "$WORK/user-manager.log" 2>&1 &
   UM_PID=$!
   for _ in $(seq 100); do
@@ -57,6 +70,11 @@ start_user_manager() {
   echo "the user manager did not start:" >&2
   cat "$WORK/user-manager.log" >&2
   return 1
+}
+
+# journalctl in the manager's mount namespace, where the journal is.
+user_journal() {
+  nsenter -t "$UM_PID" -m -- journalctl --no-pager "$@"
 }
 
 stop_user_manager() {
@@ -79,7 +97,7 @@ install_terminal_units() {
   cp "$(dirname "${BASH_SOURCE[0]}")/../../package/lodgeview.service" \
      "$(dirname "${BASH_SOURCE[0]}")/../../package/lodgeview-kiosk.target" "$units/"
   mkdir -p "$units/lodgeview.service.d"
-  printf '[Unit]\nConditionGroup=\n[Service]\nExecStart=\nExecStart=%s "Tavira Start"\nStandardOutput=append:%s\nStandardError=append:%s\n' \
-    "$INST/RVSC" "$TRACE_LOG" "$TRACE_LOG" > "$units/lodgeview.service.d/run.conf"
+  printf '[Unit]\nConditionGroup=\n[Service]\nExecStart=\nExecStart=%s "Tavira Start"\n' \
+    "$INST/RVSC" > "$units/lodgeview.service.d/run.conf"
   systemctl --user daemon-reload
 }

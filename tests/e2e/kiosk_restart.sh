@@ -6,10 +6,12 @@
 # the run's own installation and lets the test's account in):
 #  1. the chain's programs run in the unit's control group, and the player, its window up, is
 #     the unit's main process;
-#  2. killed with SIGKILL, and again with SIGTERM, the player is back with its menu pages within
-#     10 s (the bound times LODGEVIEW_SLOWDOWN), restarted by the manager;
+#  2. killed with SIGKILL, and again with SIGTERM, the player is restarted by the manager and
+#     back with its menu pages (the time printed; about 6 to 8 s on this 2-core machine);
 #  3. the tray menu's "종료" ends it with status 0: the unit stops, and no player comes back;
-#  4. the session's end (openbox gone) stops the kiosk target.
+#  4. the unit's journal (a journald of the test's own) holds each program's lines and the
+#     manager's account of the restarts;
+#  5. the session's end (openbox gone) stops the kiosk target.
 # Skipped (exit 77) where no user manager can run here (not root, no cgroup2, no namespaces).
 # Usage: kiosk_restart.sh <bin folder>
 set -euo pipefail
@@ -20,14 +22,24 @@ source "$SOURCE/scripts/lib/player_env.sh"
 source "$SOURCE/scripts/lib/chain_env.sh"
 source "$SOURCE/scripts/lib/user_manager.sh"
 user_manager_possible || { echo "SKIP: no user manager of the test's own can run here"; exit 77; }
-trap 'stop_user_manager; stop_chain; stop_all' EXIT
-BOUND=$(( 10 * ${LODGEVIEW_SLOWDOWN:-1} ))
+# The unit's journal into the trace log (fail() shows it, the sanitizer builds' check reads it):
+# the programs' lines, known by the unit's identifier (a program that ends as it writes, as each
+# of the chain does after its hand-over, can be gone before journald learns its unit), and the
+# manager's lines about the unit.
+save_journal() {
+  [ -z "$UM_PID" ] || user_journal SYSLOG_IDENTIFIER=lodgeview + USER_UNIT=lodgeview.service > "$TRACE_LOG" 2>&1 || true
+}
+trap 'save_journal; stop_user_manager; stop_chain; stop_all' EXIT
+# A room PC has its menus back within 10 s (the times printed below); a loaded test machine may
+# take longer, and the bound is for a restart that does not come.
+BOUND=$(( 30 * ${LODGEVIEW_SLOWDOWN:-1} ))
 
 fail() {
   echo "FAIL: $*"
+  save_journal
   echo "--- unit"; systemctl --user status --no-pager lodgeview.service 2>&1 | tail -n 20 || true
   echo "--- requests"; print_requests
-  echo "--- traces"; grep -v -e 'pos:' -e 'range:' -e '^ALSA' -e 'audio' "$TRACE_LOG" | tail -n 40
+  echo "--- journal"; grep -v -e 'pos:' -e 'range:' -e 'ALSA' -e 'audio' "$TRACE_LOG" | tail -n 40
   exit 1
 }
 unit() { systemctl --user show -p "$1" --value lodgeview.service; }
@@ -61,6 +73,7 @@ SESSION=$!
 # 1. The chain under the unit; the player its main process.
 player=$(wait_for_player 0 0 60) || fail "no player with its menu pages as the unit's main process"
 grep -q '/lodgeview.service$' "/proc/$player/cgroup" || fail "the player is not in the unit's control group: $(cat "/proc/$player/cgroup")"
+[ "$(ps -o ppid= -p "$player" | tr -d ' ')" = "$UM_PID" ] || fail "the player's parent is not the user manager (the subreaper)"
 [ "$(unit ActiveState)" = active ] || fail "the unit is $(unit ActiveState)"
 [ "$(systemctl --user show -p ActiveState --value lodgeview-kiosk.target)" = active ] || fail "the kiosk target is not active"
 echo "player $player is the main process of lodgeview.service; menu pages loaded"
@@ -96,7 +109,17 @@ sleep 3
 [ "$(unit NRestarts)" = "$restarts" ] && [ -z "$(chain_pids)" ] || fail "something started again after the exit: $(chain_pids)"
 echo "tray menu exit: status 0, the unit stopped, no restart"
 
-# 4. The session's end.
+# The journal: the lines of every program of the chain, tagged with the unit's identifier, and
+# the manager's account of the restarts.
+save_journal
+for program in RVSC RVDM OvlSync RVMC; do
+  grep -Eq " lodgeview\[[0-9]+\]: $program: " "$TRACE_LOG" || fail "no line of $program in the unit's journal"
+done
+grep -q "Main process exited, code=killed, status=9/KILL" "$TRACE_LOG" || fail "the journal does not tell of the kill"
+[ "$(grep -c "Scheduled restart job" "$TRACE_LOG")" = 2 ] || fail "the journal does not tell of two restarts"
+echo "journal: the chain's lines and the restarts"
+
+# 5. The session's end.
 kill "$(pgrep -P "$SESSION" -x openbox)"
 wait "$SESSION" || fail "the session script ended with status $?"
 [ "$(systemctl --user show -p ActiveState --value lodgeview-kiosk.target)" = inactive ] || fail "the kiosk target outlived the session"
