@@ -5,7 +5,8 @@
 # an installation of the run's own: through a systemd user manager of the run's own where one
 # can run here (as root: user_manager.sh), otherwise directly. NGTV.INI names no server, so the
 # server finder searches; the sync window shows while the ad set arrives (slowed down); the
-# player ends the chain with its menu pages. Needs a build in build/.
+# player ends the chain with its menu pages; its window closed, the mini window and the tray icon
+# (whose menu holds the exit) are what is left. Needs a build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=$PWD/build/bin
@@ -40,3 +41,8 @@ wait_for_program RVMC 30 > /dev/null
 for _ in $(seq 200); do grep -q new_movie.do "$WORK/requests.jsonl" && break; sleep 0.1; done
 sleep 2   # the menu pages drawn, the tray icon in its corner
 shot kiosk-3-player.png
+main=$(player_window)
+read -r x y w _ < <(frame_geometry "$main")
+xdotool mousemove $(( x + w - 12 )) $(( y + 10 )) click 1
+sleep 2
+shot kiosk-4-closed.png
