@@ -52,18 +52,6 @@ vod_control "fault?name=slow&rate=1000&match=/ZUVU_SCS/adv/" > /dev/null
 started=$SECONDS
 start_chain
 shot() { import -window "$2" "$SHOTS/$1" && echo "screenshot: $SHOTS/$1"; }
-rvsc_window() { xwininfo -root -tree | awk '/"서버 검색"/ && !found { print $1; found = 1 }'; }
-# Waits up to $2 seconds for the window the function $1 names and prints its id.
-wait_for_window() {
-  local window
-  for _ in $(seq $(( $2 * 10 ))); do
-    window=$($1)
-    [ -n "$window" ] && { echo "$window"; return 0; }
-    sleep 0.1
-  done
-  echo "no window from $1 within $2 s" >&2
-  return 1
-}
 
 played=no
 if window=$(wait_for_window rvsc_window 10); then

@@ -21,8 +21,9 @@ packages=(
   # pointer clicks on the player in the end-to-end movie test; a window manager and a system
   # tray for the end-to-end test of the window modes
   xdotool openbox trayer
-  # the Debian package: its build (dpkg-shlibdeps finds its dependencies) and its checks
-  dpkg-dev fakeroot file lintian
+  # the Debian package: its build (dpkg-shlibdeps finds its dependencies) and its checks; systemd
+  # verifies its user units and runs the end-to-end test's own user manager
+  dpkg-dev fakeroot file lintian systemd
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
   clang-14 libclang-rt-14-dev
 )

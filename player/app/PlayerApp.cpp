@@ -5,6 +5,7 @@
 #include "platform/AppPaths.h"
 #include "platform/HandlerGuard.h"
 #include "platform/PlayerFront.h"
+#include "platform/ServiceNotify.h"
 #include "player/controls/browser/QtWebBrowser.h"
 #include "player/controls/media/VlcMediaPlayer.h"
 #include "player/mainwindow/MainWindow.h"
@@ -116,6 +117,7 @@ int PlayerApp::Run(const std::vector<std::string>& args)
     QObject::connect(mainForm_.get(), &TfrmMorvikPlayer::ProgramEnd, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     TraceFirstPaint(*mainForm_, "main window shown");
     mainForm_->Start();
+    NotifyMainProcessReady();  // under the terminal's systemd unit: restarts follow this process
     // libVLC's start (its plug-ins) would take longer than everything the window's first paint
     // needs: it follows that paint, or comes at once when the window starts hidden. Nothing asks
     // for it before: the menu pages load at the status timer's first tick.

@@ -13,6 +13,9 @@
 #                             writes its traces to $TRACE_LOG ($WORK/chain.log)
 #   chain_pids                the processes whose program lies in $INST, one per line
 #   wait_for_program NAME S   waits up to S seconds for a process of $INST/NAME and prints its pid
+#   rvsc_window               the X window id of the server finder's window, if one shows
+#   wait_for_window FUNC S    waits up to S seconds for the window the function FUNC names and
+#                             prints its id
 #   stop_chain                ends the chain's processes and whatever runs in their sessions (the
 #                             player's browser-engine processes); installed with stop_all as the
 #                             EXIT trap, and Ctrl-C (or a TERM) ends the script through it
@@ -64,6 +67,19 @@ wait_for_program() {
     sleep 0.1
   done
   echo "no $1 within $2 s" >&2
+  return 1
+}
+
+rvsc_window() { xwininfo -root -tree | awk '/"서버 검색"/ && !found { print $1; found = 1 }'; }
+
+wait_for_window() {
+  local window
+  for _ in $(seq $(( $2 * 10 ))); do
+    window=$($1)
+    [ -n "$window" ] && { echo "$window"; return 0; }
+    sleep 0.1
+  done
+  echo "no window from $1 within $2 s" >&2
   return 1
 }
 

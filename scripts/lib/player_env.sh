@@ -13,6 +13,11 @@
 #                               image file; fails when it does not
 #   click_stop                  clicks the Stop button of the panel docked in the player's window
 #   click_panel PICTURE         clicks the panel's button that shows Images/PICTURE (docked panel)
+#   frame_geometry WINDOW       "x y w h" of the window's frame: the window manager's parent of
+#                               the client window
+#   tray_icon                   the X window id of the player's icon in the system tray (trayer)
+#   tray_exit                   opens the tray icon's menu and clicks its "종료"; fails when the
+#                               menu does not open
 #   requests_table [FILE]       the request log (default $WORK/requests.jsonl) as columns
 #   print_requests [FILE]       what the player asked the server, one line per request,
 #                               records deciphered
@@ -122,6 +127,36 @@ click_panel() {
 }
 
 click_stop() { click_panel media_03_1.bmp; }
+
+frame_geometry() {
+  local parent
+  parent=$(xwininfo -id "$1" -children | awk '/Parent window id:/ {print $4}')
+  xwininfo -id "$parent" | awk '
+    /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# Each showing of the icon makes a new window: the first one in the panel.
+tray_icon() {
+  xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {panel = 1} panel && /\("RVMC"/ && !icon {icon = $1} END {print icon}'
+}
+
+tray_exit() {
+  local x y w h
+  read -r x y w h < <(xwininfo -id "$(tray_icon)" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
+  xdotool mousemove $(( x + w / 2 )) $(( y + h / 2 ))
+  sleep 0.3
+  xdotool mousedown 3 sleep 0.2 mouseup 3
+  sleep 1
+  # The menu: the player's small window that the right click opened; "종료" is its last row.
+  read -r x y w h < <(xwininfo -root -tree | awk '/\("RVMC"/ && match($0, / [0-9]+x[0-9]+\+[0-9]+\+[0-9]+ /) {
+    split(substr($0, RSTART + 1, RLENGTH - 2), g, /[x+]/)
+    if (g[1] > 60 && g[1] < 400 && g[2] > 40 && g[2] < 120 && !found) { print g[3], g[4], g[1], g[2]; found = 1 }
+  }')
+  [ -n "${h:-}" ] || { echo "the tray icon's menu did not open" >&2; return 1; }
+  xdotool mousemove $(( x + 30 )) $(( y + h - 12 )) click 1
+}
 
 # The request log as tab-separated columns: time of day, command (CMD, "" for none), its record
 # (deciphered), the request's target, HTTP status.

@@ -24,15 +24,6 @@ fail() {
   exit 1
 }
 
-# "x y w h" of the window's frame: the window manager's parent of the client window.
-frame_geometry() {
-  local parent
-  parent=$(xwininfo -id "$1" -children | awk '/Parent window id:/ {print $4}')
-  xwininfo -id "$parent" | awk '
-    /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
-}
-
 # Whether the panel's Stop button shows in the bottom strip of the screen (or of window $1).
 panel_at_bottom() {
   local height
@@ -40,11 +31,6 @@ panel_at_bottom() {
   height=$(identify -format %h "$WORK/shot.png")
   convert "$WORK/shot.png" -crop "x80+0+$(( height - 80 ))" +repage "$WORK/strip.png"
   find_picture "$WORK/strip.png" "$BIN/Images/media_03_1.bmp" > /dev/null
-}
-
-# The player's icon in the tray: its window id (each showing makes a new one).
-tray_icon() {
-  xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {panel = 1} panel && /\("RVMC"/ && !icon {icon = $1} END {print icon}'
 }
 
 polls() { requests_table | awk -F'\t' '$2 == "IF-VLC-30"' | wc -l; }
@@ -105,19 +91,7 @@ read -r x y w h < <(frame_geometry "$MAIN")
 xdotool windowactivate --sync "$MAIN"
 xdotool key alt+F4
 sleep 1.5
-read -r x y w h < <(xwininfo -id "$(tray_icon)" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-  /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
-xdotool mousemove $(( x + w / 2 )) $(( y + h / 2 ))
-sleep 0.3
-xdotool mousedown 3 sleep 0.2 mouseup 3
-sleep 1
-# The menu: the player's small window that the right click opened; "종료" is its last row.
-read -r x y w h < <(xwininfo -root -tree | awk '/\("RVMC"/ && match($0, / [0-9]+x[0-9]+\+[0-9]+\+[0-9]+ /) {
-  split(substr($0, RSTART + 1, RLENGTH - 2), g, /[x+]/)
-  if (g[1] > 60 && g[1] < 400 && g[2] > 40 && g[2] < 120 && !found) { print g[3], g[4], g[1], g[2]; found = 1 }
-}')
-[ -n "${h:-}" ] || fail "the tray icon's menu did not open"
-xdotool mousemove $(( x + 30 )) $(( y + h - 12 )) click 1
+tray_exit || fail "the tray icon's menu did not open"
 for _ in $(seq 100); do
   kill -0 "$PLAYER_PID" 2>/dev/null || break
   sleep 0.1

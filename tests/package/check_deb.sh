@@ -4,6 +4,9 @@
 #  - its files (the system's programs, libraries and content; nothing of the development kit)
 #    and its control data (dependencies from dpkg-shlibdeps, conffiles, maintainer scripts);
 #  - lintian without errors;
+#  - the user units (systemd-analyze verify, where systemd is installed: nothing to report) and
+#    the kiosk session (its entry names its script, the script and the openbox configuration
+#    parse);
 #  - the maintainer scripts on the unpacked tree ($DPKG_ROOT; group commands stubbed): NGTV.INI
 #    made once and kept by an upgrade, the room's files kept on remove and deleted on purge;
 #  - roomcheck from the unpacked tree against the substitute server (every line OK) and
@@ -31,7 +34,9 @@ top=$(sed -n "s|^$programs/\([^/]*\)$|\1|p" "$WORK/files" | sort | tr '\n' ' ')
 [ "$top" = "$(echo $expected_top | tr ' ' '\n' | sort | tr '\n' ' ')" ] || fail "the installation folder holds: $top"
 for f in $programs/Images/lodgeview_logo.jpg $programs/Image_data/ppv opt/lodgeview/AutoUpdate \
     etc/xdg/Nestgate/registry.ini etc/xdg/autostart/lodgeview-start.desktop usr/share/applications/lodgeview.desktop \
-    usr/share/icons/hicolor/64x64/apps/lodgeview.png usr/share/doc/lodgeview/copyright usr/share/doc/lodgeview/changelog.gz; do
+    usr/share/icons/hicolor/64x64/apps/lodgeview.png usr/share/doc/lodgeview/copyright usr/share/doc/lodgeview/changelog.gz \
+    usr/lib/systemd/user/lodgeview.service usr/lib/systemd/user/lodgeview-kiosk.target usr/share/xsessions/lodgeview-kiosk.desktop \
+    usr/libexec/lodgeview/kiosk-session etc/xdg/lodgeview/openbox/rc.xml usr/share/doc/lodgeview/examples/lightdm-autologin.conf; do
   grep -qx "$f" "$WORK/files" || fail "missing $f"
 done
 ! grep -q '^opt/lodgeview/AutoUpdate/' "$WORK/files" || fail "the updater's folder is not empty"
@@ -40,11 +45,12 @@ done
 # Control data.
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libc6 libqt6webenginecore6 libqt6widgets6 libvlc5 libcurl4 libpugixml1v5 \
-    libqt6webenginecore6-bin libvlc-bin vlc-plugin-base vlc-plugin-video-output fonts-nanum adduser; do
+    libqt6webenginecore6-bin libvlc-bin vlc-plugin-base vlc-plugin-video-output fonts-nanum adduser openbox trayer; do
   [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "Depends lacks $d: $depends"
 done
 dpkg-deb -e "$deb" "$WORK/control"
-printf '/etc/xdg/Nestgate/registry.ini\n/etc/xdg/autostart/lodgeview-start.desktop\n' | cmp - "$WORK/control/conffiles" || fail "conffiles"
+printf '/etc/xdg/Nestgate/registry.ini\n/etc/xdg/autostart/lodgeview-start.desktop\n/etc/xdg/lodgeview/openbox/rc.xml\n' |
+  cmp - "$WORK/control/conffiles" || fail "conffiles"
 [ -x "$WORK/control/postinst" ] && [ -x "$WORK/control/postrm" ] || fail "maintainer scripts"
 
 lintian --fail-on error "$deb" > "$WORK/lintian.txt" 2>&1 || { cat "$WORK/lintian.txt"; fail "lintian"; }
@@ -55,6 +61,26 @@ ROOT=$WORK/root
 INST=$ROOT/opt/lodgeview/bin
 dpkg-deb -x "$deb" "$ROOT"
 grep -qx 'Path=/opt/lodgeview' "$ROOT/etc/xdg/Nestgate/registry.ini" || fail "the system-wide registry's Path"
+
+# The user units, with the programs they start looked for in the unpacked tree; systemd-analyze
+# reports any key it does not know, a missing program or dependency.
+units=$ROOT/usr/lib/systemd/user
+if command -v systemd-analyze > /dev/null; then
+  mkdir -p "$WORK/units" "$WORK/runtime" && chmod 700 "$WORK/runtime"
+  sed "s|/opt/lodgeview/|$ROOT/opt/lodgeview/|" "$units/lodgeview.service" > "$WORK/units/lodgeview.service"
+  cp "$units/lodgeview-kiosk.target" "$WORK/units/"
+  XDG_RUNTIME_DIR=$WORK/runtime systemd-analyze --user verify "$WORK/units/lodgeview.service" "$WORK/units/lodgeview-kiosk.target" \
+    > "$WORK/verify.txt" 2>&1 || { cat "$WORK/verify.txt"; fail "systemd-analyze verify"; }
+  [ ! -s "$WORK/verify.txt" ] || { cat "$WORK/verify.txt"; fail "systemd-analyze verify reports"; }
+  echo "systemd-analyze verify: lodgeview.service, lodgeview-kiosk.target"
+else
+  echo "systemd-analyze is missing: the units are not verified"
+fi
+grep -qx 'ExecStart=/opt/lodgeview/bin/RVSC "Tavira Start"' "$units/lodgeview.service" || fail "the unit's ExecStart"
+session=$(sed -n 's/^Exec=//p' "$ROOT/usr/share/xsessions/lodgeview-kiosk.desktop")
+[ "$session" = /usr/libexec/lodgeview/kiosk-session ] && [ -x "$ROOT$session" ] || fail "the kiosk session's entry names $session"
+sh -n "$ROOT$session" || fail "the kiosk session's script"
+python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$ROOT/etc/xdg/lodgeview/openbox/rc.xml" || fail "openbox's configuration"
 mkdir "$WORK/stubs"
 printf '#!/bin/sh\nexit 0\n' > "$WORK/stubs/getent"
 printf '#!/bin/sh\necho "$@" >> %s/chgrp.txt\n' "$WORK" > "$WORK/stubs/chgrp"
