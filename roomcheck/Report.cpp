@@ -14,6 +14,33 @@
 
 namespace lodgeview::roomcheck {
 
+std::string TerminalText(const std::string& text)
+{
+    const std::string valid = ValidUtf8(text);
+    std::string out;
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(valid[i]);
+        // U+0080..U+009F are 0xC2 0x80..0x9F in UTF-8.
+        const bool c1 = u == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) <= 0x9F;
+        if (u == '\\') {
+            out += "\\\\";
+        } else if (u == '\n') {
+            out += "\\n";
+        } else if (u == '\r') {
+            out += "\\r";
+        } else if (u == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7F || c1) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c1 ? unsigned(static_cast<unsigned char>(valid[++i])) : unsigned(u));
+            out += escape;
+        } else {
+            out += valid[i];
+        }
+    }
+    return out;
+}
+
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";

@@ -1,6 +1,6 @@
 #pragma once
-// roomcheck's outputs for machines: a JSON object per check (JSON Lines), and the Prometheus text
-// that node_exporter's textfile collector reads. Details may hold text a server sent: control
+// roomcheck's outputs: the technician's text lines, a JSON object per check (JSON Lines), and the
+// Prometheus text that node_exporter's textfile collector reads. Details may hold text a server sent: control
 // characters, quotes and bytes that are not UTF-8 are escaped or replaced, so every line parses
 // and a line of text stays one line.
 #include "roomcheck/RoomCheck.h"
@@ -14,6 +14,12 @@ struct NamedCheck {
     std::string name;  // "NGTV.INI", "server", ...
     CheckResult result;
 };
+
+// text for one line on a terminal: backslash and every control character (C0, DEL and the C1
+// range U+0080..U+009F, which terminals take as escape sequences too) written as \\, \n, \r, \t
+// or \xHH, bytes that are not UTF-8 replaced by U+FFFD. A server's text can then neither break
+// the line nor move the cursor, erase or forge other lines.
+std::string TerminalText(const std::string& text);
 
 // text as a JSON string, quotes included: quote, backslash, control characters and DEL escaped,
 // bytes that are not UTF-8 replaced by U+FFFD.

@@ -44,7 +44,7 @@ void Print(const char* name, const CheckResult& result, const Options& options)
     if (options.json)
         std::printf("%s\n", JsonLine(g_checks.back()).c_str());
     else
-        std::printf("%-4s  %-19s %s\n", result.ok ? "OK" : "FAIL", name, result.detail.c_str());
+        std::printf("%-4s  %-19s %s\n", result.ok ? "OK" : "FAIL", name, TerminalText(result.detail).c_str());
     std::fflush(stdout);
 }
 

@@ -47,6 +47,36 @@ void ExpectOnePlainLine(const std::string& line)
         ASSERT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << line;
 }
 
+// A detail on the technician's terminal stays on its line and cannot act on the terminal: no
+// control character, C1 control or broken sequence survives, and the escapes are unambiguous.
+TEST(TerminalReport, HostileDetailsStayOneInertLine)
+{
+    const struct {
+        std::string given;
+        std::string shown;
+    } cases[] = {
+        {"site \"한빛모텔\" ok", "site \"한빛모텔\" ok"},
+        {"C:\\path\\n", "C:\\\\path\\\\n"},
+        {"forged\nOK    server              fine\r\tx", "forged\\nOK    server              fine\\r\\tx"},
+        {"\x1b[2K\x1b[1Aerase \x1b]0;title\x07", "\\x1B[2K\\x1B[1Aerase \\x1B]0;title\\x07"},
+        {"c1 \xc2\x9b" "2J csi, \xc2\xa0 nbsp", "c1 \\x9B2J csi, \xc2\xa0 nbsp"},
+        {std::string("nul\0 del\x7f", 9), "nul\\x00 del\\x7F"},
+        {"cp949 \xc7\xd1 end", "cp949 \xEF\xBF\xBD\xEF\xBF\xBD end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(TerminalText(c.given), c.shown);
+    }
+    for (const auto& h : kHostile) {
+        const std::string shown = TerminalText(h.given);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const unsigned char u = static_cast<unsigned char>(shown[i]);
+            EXPECT_FALSE(u < 0x20 || u == 0x7F) << "control byte " << int(u) << " in " << shown;
+            EXPECT_FALSE(u == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) <= 0x9F) << shown;
+        }
+    }
+}
+
 TEST(JsonReport, HostileDetailsReadBackIntact)
 {
     for (const auto& c : kHostile) {
