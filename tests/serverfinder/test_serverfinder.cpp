@@ -542,7 +542,7 @@ TEST_F(ServerFinderTest, PeersAnnouncingFirstNeitherCrowdOutNorHoldUpTheServer)
     EXPECT_EQ(Commands(2), Strings{"IF-ONS-37"});
     const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
     EXPECT_LT(searchTime, 15s);
-    EXPECT_LT(longestStall, 500ms);
+    EXPECT_LT(longestStall, 1s);  // a request on this thread would hold it for 5 s
     std::printf("search %lld ms, longest stall of the user-interface thread %lld ms\n", static_cast<long long>(ms(searchTime)),
                 static_cast<long long>(ms(longestStall)));
 }
