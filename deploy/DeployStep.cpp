@@ -43,6 +43,15 @@ void UpdatePlayerOptions(const std::string& configFile)
     }
 }
 
+void RestoreParkedUpdater(DeploySystem& system, const DeployPaths& paths)
+{
+    if (!system.FileExists(paths.parkedUpdater) || system.FileExists(paths.installedUpdater))
+        return;
+    Trace(system.MoveFile(paths.parkedUpdater, paths.installedUpdater)
+              ? "put the parked updater back: " + paths.installedUpdater
+              : "cannot put the parked updater back: " + paths.parkedUpdater);
+}
+
 void SwapUpdater(DeploySystem& system, const DeployPaths& paths)
 {
     if (!system.FileExists(paths.newUpdater))
@@ -79,6 +88,9 @@ CRVDMApp::CRVDMApp(DeploySystem& system, std::optional<std::string> ownFolder, s
 
 void CRVDMApp::InitInstance()
 {
+    // Before anything else, a running player included: the updater is what the next boot starts.
+    if (ownFolder_)
+        RestoreParkedUpdater(system_, DeployPaths(*ownFolder_));
     if (system_.BringPlayerToFront())
         return;
     if (!ownFolder_) {

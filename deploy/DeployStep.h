@@ -60,6 +60,11 @@ struct DeployPaths {
 // read whole however long it is. Throws IniError when a write fails.
 void UpdatePlayerOptions(const std::string& configFile);
 
+// A parked updater with no installed one (a swap cut short between its two moves) goes back
+// into the installed updater's place: the server finder starts only that one, so until it is
+// back the start-up chain stops before this step at every boot. Nothing is reported.
+void RestoreParkedUpdater(DeploySystem& system, const DeployPaths& paths);
+
 // When a new updater was delivered: ends every running updater (stopping at one that cannot be
 // ended), parks the installed updater, moves the new one into its place and deletes the parked
 // one. A parked updater left by an earlier swap is deleted first when an installed one is

@@ -14,9 +14,12 @@ namespace lodgeview::serverfinder {
 
 // Largest datagram read; the rest of a longer one is dropped (the content is never used).
 inline constexpr std::size_t kDatagramBuffer = 32768;
-// Senders handed over per listening period. A building has a few VOD servers; every candidate
-// may cost the search a request, so a flood of senders must not grow the list without end.
-inline constexpr std::size_t kMaxSenders = 16;
+// Senders handed over per listening period. Every sender is kept up to this bound, so that peers
+// announcing before the real server cannot crowd it out: every host of a /24 segment (254) fits.
+// The bound keeps forged senders (UDP source addresses cost nothing to invent) from growing the
+// list, and the threads and connections of the load question, without end; 256 candidates cost
+// a few megabytes.
+inline constexpr std::size_t kMaxSenders = 256;
 
 class AnnouncementListener {
 public:

@@ -27,10 +27,9 @@ int RunServerFinder(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);  // the window's closing ends the program itself
     TDM dm;
     dm.DataModuleCreate(ExecutableFolder());
-    CurlHttpClient http(kFinderLimits);
     QtClock clock;
     TfrmServerCheck form(dm.AppPath);
-    ServerSearch search(dm, clock, http, form, updater);
+    ServerSearch search(dm, clock, form, updater);
     QObject::connect(&form, &TfrmServerCheck::Shown, [&search] { search.FormShow(); });
     QObject::connect(&form, &TfrmServerCheck::Closing, [&search] { search.FormClose(); });
 

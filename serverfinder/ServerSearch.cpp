@@ -9,20 +9,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
 namespace lodgeview::serverfinder {
 namespace {
 
-// The whole text as a decimal number of type T, with an optional sign for signed types.
+// The whole text as a number of type T when it is a plain decimal: digits only, no sign or blank.
 template <typename T>
-std::optional<T> WholeNumber(const std::string& text)
+std::optional<T> PlainDecimal(const std::string& text)
 {
     T value{};
-    const bool plus = text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9';
-    const char* begin = text.data() + (plus ? 1 : 0);
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (text.empty() || error != std::errc() || stop != end)
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || stop != text.data() + text.size())
         return std::nullopt;
     return value;
 }
@@ -36,60 +36,67 @@ bool IsStartCommand(const std::vector<std::string>& args)
 
 std::optional<int> AnnouncePortNumber(const std::string& text)
 {
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    const auto port = digits ? WholeNumber<std::uint16_t>(text) : std::nullopt;
+    const auto port = PlainDecimal<std::uint16_t>(text);
     return port && *port > 0 ? std::optional<int>(*port) : std::nullopt;
 }
 
-bool StoredServerAnswers(const TDM& dm, HttpClient& http)
+bool StoredServerAnswers(const TDM& dm, const std::atomic<bool>* abort)
 {
+    CurlHttpClient http(kFinderLimits, abort);
     const ServiceClient server({dm.ServerIP, dm.PortSuffix}, http);
-    return !http.Get(server.FinderUrl("IF-ONS-43", PlayRecord({{"TP_VIEW", "20"}}))).empty();
+    return HttpFetch(server.FinderUrl("IF-ONS-43", PlayRecord({{"TP_VIEW", "20"}})), kFinderLimits, abort).completed;
 }
 
 std::optional<long> LoadFigure(const ServiceReply& reply)
 {
     if (!reply.HasResult() || !reply.Succeeded())
         return std::nullopt;
-    const auto figure = WholeNumber<std::int32_t>(reply.Result("CONNECT_CNT"));
-    return figure ? std::optional<long>(*figure) : std::nullopt;
+    const auto figure = PlainDecimal<std::int32_t>(reply.Result("CONNECT_CNT"));
+    return figure && *figure <= kMaxLoadFigure ? std::optional<long>(*figure) : std::nullopt;
 }
 
-std::optional<std::string> ChooseServer(const std::vector<std::string>& candidates, const std::string& portSuffix,
-                                        HttpClient& http)
+std::optional<long> AskLoadFigure(const std::string& candidate, const std::string& portSuffix,
+                                  const std::atomic<bool>* abort)
 {
-    std::optional<std::string> chosen;
+    std::optional<long> figure;
+    try {
+        CurlHttpClient http(kFinderLimits, abort);
+        figure = LoadFigure(ServiceClient({candidate, portSuffix}, http).FinderRequest("IF-ONS-37", ""));
+    } catch (const std::exception& e) {
+        Trace("IF-ONS-37 to " + candidate + ": " + e.what());
+    }
+    Trace("server " + candidate + (figure ? " has CONNECT_CNT " + std::to_string(*figure) : " does not qualify"));
+    return figure;
+}
+
+std::optional<std::size_t> ChooseByLoad(const std::vector<std::optional<long>>& figures)
+{
+    std::optional<std::size_t> chosen;
     long greatest = 0;
-    for (const std::string& candidate : candidates) {
-        std::optional<long> figure;
-        try {
-            figure = LoadFigure(ServiceClient({candidate, portSuffix}, http).FinderRequest("IF-ONS-37", ""));
-        } catch (const ServiceError& e) {
-            Trace("IF-ONS-37 to " + candidate + ": " + e.what());
-        }
-        Trace("server " + candidate + (figure ? " has CONNECT_CNT " + std::to_string(*figure) : " does not qualify"));
-        if (figure && *figure > greatest) {
-            greatest = *figure;
-            chosen = candidate;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        if (figures[i] && *figures[i] > greatest) {
+            greatest = *figures[i];
+            chosen = i;
         }
     }
     return chosen;
 }
 
-ServerSearch::ServerSearch(TDM& dm, Clock& clock, HttpClient& http, ServerCheckView& view, std::string updaterProgram)
+ServerSearch::ServerSearch(TDM& dm, Clock& clock, ServerCheckView& view, std::string updaterProgram)
     : dm_(dm),
-      http_(http),
       view_(view),
       updaterProgram_(std::move(updaterProgram)),
       IdUDPServer_([this](const std::string& sender) { IdUDPServerUDPRead(sender); }),
-      tmServerCheck_(clock.NewTimer(kFirstTick, [this] { TimerStep(&ServerSearch::StartListening); })),
-      tmSearchEnd_(clock.NewTimer(kListenTime, [this] { TimerStep(&ServerSearch::Decide); }))
+      tmServerCheck_(clock.NewTimer(kFirstTick, [this] { Step("tmServerCheckTimer", [this] { StartListening(); }); })),
+      tmSearchEnd_(clock.NewTimer(kListenTime, [this] { Step("tmServerCheckTimer", [this] { Decide(); }); }))
 {
 }
 
-void ServerSearch::TimerStep(void (ServerSearch::*step)())
+ServerSearch::~ServerSearch() { StopSearch(); }
+
+void ServerSearch::Step(const char* name, const std::function<void()>& step)
 {
-    Guarded("tmServerCheckTimer", [this, step] { (this->*step)(); }, [this](const std::string&) {
+    Guarded(name, step, [this](const std::string&) {
         StopSearch();
         view_.ShowMessage(kCannotConnect, ServerCheckView::Icon::Error);
         view_.EndProgram();
@@ -98,9 +105,13 @@ void ServerSearch::TimerStep(void (ServerSearch::*step)())
 
 void ServerSearch::StopSearch()
 {
+    stage_ = Stage::Over;
+    abort_->store(true);  // first, so that the requests end side by side
     tmServerCheck_->Stop();
     tmSearchEnd_->Stop();
     IdUDPServer_.Stop();
+    checker_.reset();
+    askers_.clear();
 }
 
 void ServerSearch::FormCreate()
@@ -113,23 +124,45 @@ void ServerSearch::FormCreate()
 
 void ServerSearch::FormShow()
 {
-    bool answered = false;
-    // A quick check that fails in any way leads to the search, never to a window left waiting.
-    Guarded("FormShow", [&] { answered = !dm_.ServerIP.empty() && StoredServerAnswers(dm_, http_); });
-    Trace(answered ? "stored server " + dm_.ServerIP + " answers" : "searching for a server");
+    // Until it has answered, the stored server is no address found: a window closed meanwhile
+    // hands nothing to the updater.
+    const std::string stored = std::exchange(dm_.ServerIP, std::string());
+    if (stored.empty()) {
+        QuickCheckDone(false, stored);
+        return;
+    }
+    stage_ = Stage::Checking;
+    checker_ = std::make_unique<Worker>();
+    Worker* worker = checker_.get();  // outlives its job: its destructor joins it
+    TDM checked = dm_;
+    checked.ServerIP = stored;
+    worker->Post([this, worker, checked, abort = abort_](const std::atomic<bool>&) {
+        bool answered = false;
+        // A quick check that fails in any way leads to the search.
+        Guarded("IF-ONS-43", [&] { answered = StoredServerAnswers(checked, abort.get()); });
+        worker->PostResult([this, answered, stored = checked.ServerIP] {
+            Step("FormShow", [&] { QuickCheckDone(answered, stored); });
+        });
+    });
+}
+
+void ServerSearch::QuickCheckDone(bool answered, const std::string& stored)
+{
+    Trace(answered ? "stored server " + stored + " answers" : "searching for a server");
     if (answered) {
+        stage_ = Stage::Over;
+        dm_.ServerIP = stored;
         view_.CloseWindow();
         return;
     }
-    // A server that failed the check is never handed to the updater, not even when the window
-    // is closed before the search begins.
-    dm_.ServerIP.clear();
+    stage_ = Stage::Waiting;
     tmServerCheck_->Start();
 }
 
 void ServerSearch::StartListening()
 {
     tmServerCheck_->Stop();
+    stage_ = Stage::Listening;
     if (announcePort_)
         IdUDPServer_.Start(*announcePort_);
     tmSearchEnd_->Start();
@@ -144,19 +177,49 @@ void ServerSearch::IdUDPServerUDPRead(const std::string& sender)
 
 void ServerSearch::Decide()
 {
-    StopSearch();
-    const auto& candidates = dm_.ServerCandidates;
+    tmSearchEnd_->Stop();
+    IdUDPServer_.Stop();
+    const std::vector<std::string>& candidates = dm_.ServerCandidates;
     if (candidates.size() < 2) {
-        dm_.ServerIP = candidates.empty() ? "" : candidates.front();
-    } else if (const auto chosen = ChooseServer(candidates, dm_.PortSuffix, http_)) {
-        dm_.ServerIP = *chosen;
-    } else {
+        Conclude(candidates.empty() ? "" : candidates.front());
+        return;
+    }
+    // Every candidate is asked at once, each on a thread of its own: a sender that accepts the
+    // connection and never answers costs the search one request's limit, however many there are.
+    stage_ = Stage::Asking;
+    figures_.assign(candidates.size(), std::nullopt);
+    figuresPending_ = candidates.size();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Worker* worker = askers_.emplace_back(std::make_unique<Worker>()).get();
+        worker->Post([this, worker, i, candidate = candidates[i], portSuffix = dm_.PortSuffix,
+                      abort = abort_](const std::atomic<bool>&) {
+            const std::optional<long> figure = AskLoadFigure(candidate, portSuffix, abort.get());
+            worker->PostResult([this, i, figure] { Step("IF-ONS-37", [&] { LoadFigureArrived(i, figure); }); });
+        });
+    }
+}
+
+void ServerSearch::LoadFigureArrived(std::size_t candidate, std::optional<long> figure)
+{
+    figures_.at(candidate) = figure;
+    if (--figuresPending_ > 0)
+        return;
+    const std::optional<std::size_t> chosen = ChooseByLoad(figures_);
+    if (!chosen) {
+        StopSearch();
         view_.ShowMessage(kCannotConnect, ServerCheckView::Icon::Warning);
         view_.EndProgram();
         return;
     }
-    if (!dm_.ServerIP.empty())
-        WriteIniText(dm_.IniFile(), "SERVER", "IP", dm_.ServerIP);
+    Conclude(dm_.ServerCandidates.at(*chosen));
+}
+
+void ServerSearch::Conclude(const std::string& address)
+{
+    stage_ = Stage::Over;
+    dm_.ServerIP = address;
+    if (!address.empty())
+        WriteIniText(dm_.IniFile(), "SERVER", "IP", address);
     view_.CloseWindow();
 }
 

@@ -37,7 +37,8 @@ QImage Picture(const char* name) { return QImage(QString(":/setuppanel/") + name
 CSetupPanelDlg::CSetupPanelDlg(std::string iniFile, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
     , iniFile_(std::move(iniFile))
-    , editing_(ReadSetupCaptions(iniFile_))
+    , saved_(ReadSetupCaptions(iniFile_))
+    , editing_(saved_)
     , background_(QPixmap::fromImage(Picture("background.png")))
     , editor_(new QLineEdit(this))
 {
@@ -124,8 +125,9 @@ void CSetupPanelDlg::EnterKey()
 
 void CSetupPanelDlg::SaveClick()
 {
-    // Only committed captions are saved: text still open in the editor is not.
-    Guarded("SaveClick", [&] { SaveSetupCaptions(iniFile_, editing_.Captions()); },
+    // Only committed captions are saved, and of them only those the technician changed: text still
+    // open in the editor is not.
+    Guarded("SaveClick", [&] { SaveSetupCaptions(iniFile_, editing_.Captions(), saved_); },
         Warning(QString::fromUtf8("설정을 저장하지 못했습니다.\n")));
 }
 

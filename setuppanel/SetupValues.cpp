@@ -29,10 +29,15 @@ SetupCaptions ReadSetupCaptions(const std::string& file)
     return captions;
 }
 
-void SaveSetupCaptions(const std::string& file, const SetupCaptions& captions)
+void SaveSetupCaptions(const std::string& file, const SetupCaptions& captions, SetupCaptions& saved)
 {
-    for (const std::size_t row : {2, 5, 3, 4, 1, 0})
-        WriteIniText(file, kSetupRows[row].section, kSetupRows[row].key, CaptionValue(captions[row]));
+    for (const std::size_t row : {2, 5, 3, 4, 1, 0}) {
+        const std::string value = CaptionValue(captions[row]);
+        if (value == CaptionValue(saved[row]))
+            continue;
+        WriteIniText(file, kSetupRows[row].section, kSetupRows[row].key, value);
+        saved[row] = captions[row];
+    }
 }
 
 SetupEditing::SetupEditing(SetupCaptions captions) : captions_(std::move(captions)) {}

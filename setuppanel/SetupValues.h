@@ -29,11 +29,14 @@ std::string CaptionValue(const std::string& caption);
 // keeps it); a missing file or key gives an empty value.
 SetupCaptions ReadSetupCaptions(const std::string& file);
 
-// Writes the six values, one key at a time, in the order the settings have always been saved:
-// SERVER PORT, VIDEO RATIO, SERVER IP, SEARCH VIDEO_EXT, PLAYER CACHE_TIME, HTTP PORT. Creates the
-// file when missing. Throws IniError at the first write that fails (the keys before it are
-// written).
-void SaveSetupCaptions(const std::string& file, const SetupCaptions& captions);
+// Writes the values whose caption differs from `saved` (what the window read, or saved last), one
+// key at a time, in the order the settings have always been saved: SERVER PORT, VIDEO RATIO,
+// SERVER IP, SEARCH VIDEO_EXT, PLAYER CACHE_TIME, HTTP PORT; each written caption becomes its row's
+// `saved`. A value left alone is never written back, so what another program wrote meanwhile (the
+// server finder's [SERVER] IP) stays. Each write reads, changes and replaces the file under the
+// INI files' lock; it creates the file when missing. Throws IniError at the first write that fails
+// (the keys before it are written).
+void SaveSetupCaptions(const std::string& file, const SetupCaptions& captions, SetupCaptions& saved);
 
 // Which row is being edited and what each value button shows. The editor's text lives in the
 // editor: each step that commits is given it.

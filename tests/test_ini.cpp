@@ -74,6 +74,38 @@ TEST_F(IniFileTest, ReadsFirstMatchIgnoringCaseAndBlanks)
             << "[" << c.section << "] " << c.key;
 }
 
+// A line ends at CR, LF or CR LF, whatever wrote the file: no value keeps a CR, and a write keeps
+// the other lines as they are.
+TEST(IniFileLineEnds, CrLfOrEitherAloneEndsALine)
+{
+    const struct {
+        const char* name;
+        std::string before;
+        std::string value;  // of [PLAYER] OPTIONS as read
+        std::string after;  // once OPTIONS is written "new"
+    } cases[] = {
+        {"CR CR LF", "[PLAYER]\r\r\nOPTIONS=a|b\r\r\nDelimiter=|\r\r\n", "a|b",
+            "[PLAYER]\r\r\nOPTIONS=new\r\n\r\nDelimiter=|\r\r\n"},
+        {"CR alone", "[PLAYER]\rOPTIONS= a|b \rDelimiter=|\r", "a|b", "[PLAYER]\rOPTIONS=new\r\nDelimiter=|\r"},
+        {"CR alone, unterminated", "[PLAYER]\rOPTIONS=a|b", "a|b", "[PLAYER]\rOPTIONS=new\r\n"},
+        {"LF CR", "[PLAYER]\n\rOPTIONS=a|b\n\r", "a|b", "[PLAYER]\n\rOPTIONS=new\r\n\r"},
+        {"CR LF", "[PLAYER]\r\nOPTIONS=a|b\r\n", "a|b", "[PLAYER]\r\nOPTIONS=new\r\n"},
+        {"a key added after CR CR LF lines", "[PLAYER]\r\r\nDelimiter=|\r\r\n", "(default)",
+            "[PLAYER]\r\r\nDelimiter=|\rOPTIONS=new\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder;
+        folder.Put("NGTV.ini", c.before);
+        const std::string file = folder.Path("NGTV.ini");
+        EXPECT_EQ(ReadIniText(file, "PLAYER", "OPTIONS", "(default)"), c.value);
+        EXPECT_THAT(ReadIniSectionNames(file), ElementsAre("PLAYER"));
+        WriteIniText(file, "PLAYER", "OPTIONS", "new");
+        EXPECT_EQ(folder.Get("NGTV.ini"), c.after);
+        EXPECT_EQ(ReadIniText(file, "PLAYER", "OPTIONS", ""), "new");
+    }
+}
+
 TEST_F(IniFileTest, ListsEachSectionOnceInFileOrder)
 {
     folder_.Put("settings.ini", kSettings);

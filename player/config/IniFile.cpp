@@ -26,8 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// [begin, contentEnd) is the line's text, [contentEnd, end) its ending: "\n", "\r\n", or nothing for an
-// unterminated last line. A lone CR is text.
+// [begin, contentEnd) is the line's text, [contentEnd, end) its ending: "\r\n", "\n", a lone "\r", or
+// nothing for an unterminated last line. A line ends at CR, LF or CR LF, as the Windows profile
+// calls read it, so no text ever holds a CR: a file written with "\r\r\n" reads as lines with an
+// empty line after each.
 struct Line {
     std::size_t begin;
     std::size_t contentEnd;
@@ -38,13 +40,14 @@ std::vector<Line> SplitLines(const std::string& text)
 {
     std::vector<Line> lines;
     for (std::size_t begin = 0; begin < text.size();) {
-        const std::size_t lf = text.find('\n', begin);
-        if (lf == std::string::npos) {
+        const std::size_t stop = text.find_first_of("\r\n", begin);
+        if (stop == std::string::npos) {
             lines.push_back({begin, text.size(), text.size()});
             break;
         }
-        lines.push_back({begin, lf > begin && text[lf - 1] == '\r' ? lf - 1 : lf, lf + 1});
-        begin = lf + 1;
+        const std::size_t end = text.compare(stop, 2, "\r\n") == 0 ? stop + 2 : stop + 1;
+        lines.push_back({begin, stop, end});
+        begin = end;
     }
     return lines;
 }

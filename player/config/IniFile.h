@@ -1,5 +1,6 @@
-// Profile (INI) files as the programs' Windows predecessors used them: plain 8-bit text, sections
-// "[name]", "key=value" lines, names matched without regard to ASCII case, first occurrence wins.
+// Profile (INI) files as the programs' Windows predecessors used them: plain 8-bit text, lines
+// ending at CR, LF or CR LF (so no value holds a CR), sections "[name]", "key=value" lines, names
+// matched without regard to ASCII case, first occurrence wins.
 // Every call opens, reads or rewrites and closes the file: no caching. Writers in one folder take
 // turns (an advisory lock on the folder, held from reading to replacing), so that concurrent writers
 // of one file lose no key; readers never wait.

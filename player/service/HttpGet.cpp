@@ -51,12 +51,17 @@ std::string TrimBlanksAndControls(const std::string& text)
 
 std::string HttpGet(const std::string& url, const HttpLimits& limits, const std::atomic<bool>* abort)
 {
+    return HttpFetch(url, limits, abort).body;
+}
+
+HttpOutcome HttpFetch(const std::string& url, const HttpLimits& limits, const std::atomic<bool>* abort)
+{
     GlobalInitOnce();
     if (abort && abort->load())
-        return "";
+        return {};
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
-        return "";
+        return {};
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
         curl_slist_append(nullptr, "Accept: text/html, */*"), curl_slist_free_all);
 
@@ -79,12 +84,12 @@ std::string HttpGet(const std::string& url, const HttpLimits& limits, const std:
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     if (curl_easy_perform(h) != CURLE_OK)
-        return "";
+        return {};
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
-        return "";
-    return TrimBlanksAndControls(transfer.body);
+        return {};
+    return {true, TrimBlanksAndControls(transfer.body)};
 }
 
 } // namespace lodgeview

@@ -24,6 +24,14 @@ struct HttpLimits {
 // the transfer within about a second. Safe to call from several threads at once.
 std::string HttpGet(const std::string& url, const HttpLimits& limits = {}, const std::atomic<bool>* abort = nullptr);
 
+// The same GET, telling a reply that completed with an empty body from a failure: `completed`
+// when the transfer ended without error with a 2xx status; `body` is what HttpGet returns.
+struct HttpOutcome {
+    bool completed = false;
+    std::string body;
+};
+HttpOutcome HttpFetch(const std::string& url, const HttpLimits& limits = {}, const std::atomic<bool>* abort = nullptr);
+
 // The HTTP seam of the logic that talks to the VOD server, so that it is tested headless.
 class HttpClient {
 public:

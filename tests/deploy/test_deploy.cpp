@@ -58,6 +58,8 @@ TEST(PlayerOptions, MissingOptionsAreAppendedAfterTheDelimiter)
             "Sub-Filter=logo|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
         {"longer than 259 characters", "[PLAYER]\r\nOPTIONS=" + longValue + "\r\nDelimiter=|\r\n",
             longValue + "|sub-filter=logo|aspect-ratio=16:9"},
+        {"lines ending in CR CR LF", "[PLAYER]\r\r\nOPTIONS=:vout-filter=deinterlace\r\r\nDelimiter=|\r\r\n",
+            ":vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +258,41 @@ TEST_F(DeployPass, AFailedOptionsWriteDoesNotStopTheChain)
     EXPECT_THAT(Run(folder.path().string()), ElementsAre("front", "start " + folder.Path("OvlSync") + passedOn));
 }
 
+// A swap cut short between its two moves leaves only the parked updater: it goes back first of
+// all, whatever the pass does then.
+TEST_F(DeployPass, AParkedUpdaterWithNoInstalledOneGoesBackFirst)
+{
+    using Files = std::map<std::string, std::string>;
+    const DeployPaths paths(folder.path().string());
+    const std::string start = "start " + folder.Path("OvlSync") + passedOn;
+    const struct {
+        const char* name;
+        bool playerRunning;
+        Files files;
+        std::vector<std::string> log;
+        Files after;
+    } cases[] = {
+        {"parked only", false, {{paths.parkedUpdater, "old"}}, {"move __RVAU RVAU", "front", start},
+            {{paths.installedUpdater, "old"}}},
+        {"parked only, the player running", true, {{paths.parkedUpdater, "old"}}, {"move __RVAU RVAU", "front"},
+            {{paths.installedUpdater, "old"}}},
+        {"parked only, a new one delivered", false, {{paths.parkedUpdater, "old"}, {paths.newUpdater, "new"}},
+            {"move __RVAU RVAU", "front", "end 11", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU", start},
+            {{paths.installedUpdater, "new"}}},
+        {"parked beside an installed one", false, {{paths.parkedUpdater, "older"}, {paths.installedUpdater, "old"}},
+            {"front", start}, {{paths.parkedUpdater, "older"}, {paths.installedUpdater, "old"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        system = FakeDeploySystem();
+        system.playerRunning = c.playerRunning;
+        system.updaters = {11};
+        system.files = c.files;
+        EXPECT_THAT(Run(folder.path().string()), ElementsAreArray(c.log));
+        EXPECT_EQ(system.files, c.after);
+    }
+}
+
 // ---- the Linux system with stand-in updaters ------------------------------------------------
 
 // A running copy of sleep under a name of the test's choosing, collected when the test ends.
@@ -411,6 +448,18 @@ TEST_F(DeployProgram, HandsOverToTheSyncProgramInItsFolderWithItsArgumentsUnchan
         ":vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show");
     EXPECT_EQ(updater.EndedBy(), SIGTERM);
     EXPECT_EQ(folder.Get("AutoUpdate/RVAU"), "new");
+}
+
+TEST_F(DeployProgram, AnUpdaterLeftParkedIsPutBack)
+{
+    fs::remove(folder.Path("inst/NRVAU"));
+    fs::create_directory(folder.Path("AutoUpdate"));
+    folder.Put("AutoUpdate/__RVAU", "old");
+    RunDeploy();
+
+    EXPECT_EQ(folder.Get("AutoUpdate/RVAU"), "old");
+    EXPECT_FALSE(fs::exists(folder.Path("AutoUpdate/__RVAU")));
+    EXPECT_TRUE(SpinUntil([&] { return fs::exists(folder.Path("inst/OvlSync.args")); }));
 }
 
 TEST_F(DeployProgram, ARunningPlayerComesToTheFrontAndNothingElseHappens)

@@ -141,21 +141,20 @@ TEST_F(HostileTest, PlayerServiceExchange)
 TEST_F(HostileTest, ServerFinderRequests)
 {
     using serverfinder::kFinderLimits;
-    CurlHttpClient http(kFinderLimits);
     serverfinder::TDM dm;
     dm.ServerIP = "127.0.0.1";
     dm.PortSuffix = ":" + std::to_string(server_.Port());
     for (const StreamCase& c : kStreams) {
         server_.Reply(c.reply);
         Within(kFinderLimits.total + 1s, c.name, [&] {
-            auto stored = std::async(std::launch::async, [&] { return serverfinder::StoredServerAnswers(dm, http); });
-            EXPECT_EQ(serverfinder::ChooseServer({"127.0.0.1"}, dm.PortSuffix, http), std::nullopt);
+            auto stored = std::async(std::launch::async, [&] { return serverfinder::StoredServerAnswers(dm); });
+            EXPECT_EQ(serverfinder::AskLoadFigure("127.0.0.1", dm.PortSuffix), std::nullopt);
             EXPECT_FALSE(stored.get());
         });
     }
     server_.Reply(Hostile::Body, EncipherWholeText(kReplyKey, BillionLaughs("PDU",
         "<RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>&lol9;</CONNECT_CNT></RESULT>")));
-    Within(2s, "entity expansion", [&] { EXPECT_EQ(serverfinder::ChooseServer({"127.0.0.1"}, dm.PortSuffix, http), std::nullopt); });
+    Within(2s, "entity expansion", [&] { EXPECT_EQ(serverfinder::AskLoadFigure("127.0.0.1", dm.PortSuffix), std::nullopt); });
 }
 
 HttpNetLimits ShortLimits()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,55 +67,60 @@ TEST(AnnouncePort, OnlyAPortNumber)
         EXPECT_EQ(AnnouncePortNumber(text), std::nullopt) << '"' << text << '"';
 }
 
+// A load figure is a plain decimal from 0 to kMaxLoadFigure: a peer bidding an absurd figure to
+// win the choice is passed over.
 TEST(LoadFigure, OnlyAQualifyingReplyHasOne)
 {
+    const auto reply = [](const std::string& figure) {
+        return "<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>" + figure + "</CONNECT_CNT></RESULT></PDU>";
+    };
     const struct {
-        const char* xml;
+        std::string xml;
         std::optional<long> figure;
     } cases[] = {
-        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>7</CONNECT_CNT></RESULT></PDU>", 7},
+        {reply("7"), 7},
         {"<X><RESULT><CONNECT_CNT>0</CONNECT_CNT><MESSAGE>SUCCESS</MESSAGE></RESULT></X>", 0},
-        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>-4</CONNECT_CNT></RESULT></PDU>", -4},
-        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>2147483647</CONNECT_CNT></RESULT></PDU>", 2147483647},
+        {reply("007"), 7},
+        {reply("10000"), 10000},
+        {reply("10001"), std::nullopt},
+        {reply("2147483647"), std::nullopt},
+        {reply("99999999999999999999"), std::nullopt},
+        {reply("-4"), std::nullopt},
+        {reply("+7"), std::nullopt},
+        {reply(" 7"), std::nullopt},
+        {reply("7.0"), std::nullopt},
+        {reply("1e3"), std::nullopt},
+        {reply(""), std::nullopt},
         {"<PDU><CODE>E100</CODE></PDU>", std::nullopt},
         {"<PDU><RESULT/></PDU>", std::nullopt},
         {"<PDU><RESULT><MESSAGE>success</MESSAGE><CONNECT_CNT>7</CONNECT_CNT></RESULT></PDU>", std::nullopt},
         {"<PDU><RESULT><MESSAGE>FAIL</MESSAGE><CONNECT_CNT>7</CONNECT_CNT></RESULT></PDU>", std::nullopt},
         {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE></RESULT></PDU>", std::nullopt},
-        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>many</CONNECT_CNT></RESULT></PDU>", std::nullopt},
-        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>7x</CONNECT_CNT></RESULT></PDU>", std::nullopt},
-        {"<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>2147483648</CONNECT_CNT></RESULT></PDU>", std::nullopt},
+        {reply("many"), std::nullopt},
+        {reply("7x"), std::nullopt},
         {"<PDU><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>7</CONNECT_CNT></PDU>", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LoadFigure(ServiceReply::FromBody(EncipherWholeText(kReplyKey, c.xml))), c.figure) << c.xml;
 }
 
-// The address a check would ask, without a network.
-class RecordingHttp final : public HttpClient {
-public:
-    std::string Get(const std::string& url) override
-    {
-        urls.push_back(url);
-        return "";
-    }
-    Strings urls;
-};
-
-TEST(StoredServerAnswers, AddressWithoutPortPartAndPlainPdu)
+TEST(ChooseByLoad, TheGreatestAboveZeroTheEarlierAmongEquals)
 {
-    RecordingHttp http;
-    TDM dm;
-    dm.ServerIP = "127.0.0.1";
-    EXPECT_FALSE(StoredServerAnswers(dm, http)) << "no body, no answer";
-    ASSERT_EQ(http.urls.size(), 1u);
-    EXPECT_EQ(http.urls[0],
-              "http://127.0.0.1/ZUVU_SCS/scs.do?CMD=IF-ONS-43&PDU=" + EncipherWholeText(kRequestKey, "TP_VIEW^20"));
+    using Figures = std::vector<std::optional<long>>;
+    const struct {
+        Figures figures;
+        std::optional<std::size_t> chosen;
+    } cases[] = {
+        {{3, 7}, 1},           {{5, 5}, 0},         {{7, 3}, 0}, {{0, 0}, std::nullopt}, {{std::nullopt, 2}, 1},
+        {{std::nullopt, std::nullopt}, std::nullopt}, {{}, std::nullopt}, {{1, std::nullopt, 4, 4, 2}, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseByLoad(c.figures), c.chosen) << testing::PrintToString(c.figures);
 }
 
-// Answered means a 2xx reply with a body, whatever it holds; the request carries the terminals'
-// header values.
-TEST(StoredServerAnswers, AnyBodyOfASuccessfulReply)
+// Answered means a request that completed without error: a 2xx reply, whatever its body holds,
+// an empty one included; the request carries the terminals' header values.
+TEST(StoredServerAnswers, AnyCompletedReply)
 {
     test::LoopbackHttpServer server;
     int status = 200;
@@ -127,16 +134,16 @@ TEST(StoredServerAnswers, AnyBodyOfASuccessfulReply)
     TDM dm;
     dm.ServerIP = "127.0.0.1";
     dm.PortSuffix = server.portSuffix();
-    CurlHttpClient http(kFinderLimits);
     const struct {
         int status;
         const char* body;
         bool answered;
-    } cases[] = {{200, "not even XML", true}, {200, "", false}, {500, "error page", false}, {404, "", false}};
+    } cases[] = {{200, "not even XML", true}, {200, "", true},  {204, "", true},
+                 {500, "error page", false},  {404, "", false}, {302, "", false}};
     for (const auto& c : cases) {
         status = c.status;
         body = c.body;
-        EXPECT_EQ(StoredServerAnswers(dm, http), c.answered) << c.status << " \"" << c.body << '"';
+        EXPECT_EQ(StoredServerAnswers(dm), c.answered) << c.status << " \"" << c.body << '"';
     }
     EXPECT_EQ(userAgent, "Mozilla/3.0 (compatible; Indy Library)");
     EXPECT_EQ(accept, "text/html, */*");
@@ -202,14 +209,18 @@ protected:
     }
     std::string StoredIp() const { return ReadIniText(folder_.Path("NGTV.INI"), "SERVER", "IP", "(none)"); }
 
-    // Reads the settings, creates and shows the window's logic.
-    void Show()
+    // Reads the settings, creates and shows the window's logic, and waits for the quick check.
+    void Show() { Show(clock_); }
+    void Show(Clock& clock)
     {
+        search_.reset();
         dm_.DataModuleCreate(folder_.path().string() + "/");
-        search_ = std::make_unique<ServerSearch>(dm_, clock_, http_, view_, kBin + "AutoUpdate/RVAU");
+        search_ = std::make_unique<ServerSearch>(dm_, clock, view_, kBin + "AutoUpdate/RVAU");
         view_.search = search_.get();
         search_->FormCreate();
         search_->FormShow();
+        EXPECT_TRUE(test::SpinUntil([&] { return search_->CurrentStage() != ServerSearch::Stage::Checking; }))
+            << "the quick check never ended";
     }
     // The first tick: the search listens from here on.
     void StartListening() { clock_.Advance(kFirstTick); }
@@ -222,7 +233,13 @@ protected:
         ASSERT_TRUE(test::SpinUntil([&] { return std::find(candidates.begin(), candidates.end(), host) != candidates.end(); }))
             << host << " never arrived";
     }
-    void EndListening() { clock_.Advance(kListenTime); }
+    // The end of listening, and the decision once the candidates have answered.
+    void EndListening()
+    {
+        clock_.Advance(kListenTime);
+        EXPECT_TRUE(test::SpinUntil([&] { return search_->CurrentStage() == ServerSearch::Stage::Over; }))
+            << "the search never ended";
+    }
 
     // The updater's recorded arguments, once it has started.
     Strings UpdaterArguments()
@@ -256,7 +273,6 @@ protected:
     std::vector<std::unique_ptr<devserver::VodServer>> servers_;
     TDM dm_;
     test::FakeClock clock_;
-    CurlHttpClient http_{kFinderLimits};
     RecordingView view_;
     std::unique_ptr<ServerSearch> search_;
 };
@@ -434,6 +450,101 @@ TEST_F(ServerFinderTest, AServerGoneIsPassedOverAndTakenAgainOnceBack)
             EXPECT_EQ(UpdaterArguments(), (Strings{"127.0.0.1", PortSuffix()}));
         }
     }
+}
+
+// Peers on the room LAN on 127.0.0.10 and up, each announcing once; every other one accepts TCP
+// connections on the servers' HTTP port and never answers.
+class HostilePeers {
+public:
+    HostilePeers(int count, int httpPort, int udpPort)
+    {
+        for (int n = 0; n < count; ++n) {
+            const std::string host = "127.0.0." + std::to_string(10 + n);
+            if (n % 2 == 0)
+                silent_.push_back(Socket(SOCK_STREAM, host, httpPort));
+            const int udp = Socket(SOCK_DGRAM, host, 0);
+            const sockaddr_in to = Address("127.0.0.1", udpPort);
+            EXPECT_EQ(::sendto(udp, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 1);
+            ::close(udp);
+            hosts.push_back(host);
+        }
+        for (const int fd : silent_)
+            EXPECT_EQ(::listen(fd, 64), 0);
+    }
+    ~HostilePeers()
+    {
+        for (const int fd : silent_)
+            ::close(fd);
+    }
+    HostilePeers(const HostilePeers&) = delete;
+    HostilePeers& operator=(const HostilePeers&) = delete;
+
+    Strings hosts;
+
+private:
+    static sockaddr_in Address(const std::string& host, int port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+        return address;
+    }
+    static int Socket(int type, const std::string& host, int port)
+    {
+        const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = Address(host, port);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << host << ":" << port;
+        return fd;
+    }
+    std::vector<int> silent_;
+};
+
+// Sixteen peers announce before the servers; half of them take the load question's connection
+// and never answer, and one server bids an absurd load figure. On the real clock, the search
+// ends within 15 s with the real server, and the user-interface thread never stalls meanwhile.
+TEST_F(ServerFinderTest, PeersAnnouncingFirstNeitherCrowdOutNorHoldUpTheServer)
+{
+    AddServer(3);
+    AddServer(2147483647);
+    Ini("HTTP", "PORT", PortSuffix().substr(1));
+    Ini("SERVER", "PORT", std::to_string(udpPort_));
+    Ini("SERVER", "IP", "127.0.0.30");  // stored, nothing listens there
+    QtClock clock;
+    auto longestStall = std::chrono::steady_clock::duration::zero();
+    auto lastTick = std::chrono::steady_clock::now();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longestStall = std::max(longestStall, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start(10);
+
+    const auto begin = std::chrono::steady_clock::now();
+    Show(clock);
+    ASSERT_TRUE(test::SpinUntil([&] { return search_->CurrentStage() == ServerSearch::Stage::Listening; }));
+    const HostilePeers peers(16, servers_[0]->Port(), udpPort_);
+    ASSERT_TRUE(test::SpinUntil([&] { return dm_.ServerCandidates.size() == peers.hosts.size(); }));
+    Announce(2);
+    Announce(1);
+    ASSERT_TRUE(test::SpinUntil([&] { return view_.closed || view_.ended; }, 20s));
+    const auto searchTime = std::chrono::steady_clock::now() - begin;
+    ticker.stop();
+
+    Strings expected = peers.hosts;
+    expected.insert(expected.end(), {"127.0.0.2", "127.0.0.1"});
+    EXPECT_EQ(dm_.ServerCandidates, expected);
+    EXPECT_TRUE(view_.messages.empty());
+    EXPECT_EQ(StoredIp(), "127.0.0.1");
+    EXPECT_EQ(UpdaterArguments(), (Strings{"127.0.0.1", PortSuffix()}));
+    EXPECT_EQ(Commands(1), Strings{"IF-ONS-37"});
+    EXPECT_EQ(Commands(2), Strings{"IF-ONS-37"});
+    const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    EXPECT_LT(searchTime, 15s);
+    EXPECT_LT(longestStall, 1s);  // a request on this thread would hold it for 5 s
+    std::printf("search %lld ms, longest stall of the user-interface thread %lld ms\n", static_cast<long long>(ms(searchTime)),
+                static_cast<long long>(ms(longestStall)));
 }
 
 TEST_F(ServerFinderTest, EmptyHttpPortPartGivesTheAddressAndOneBlank)

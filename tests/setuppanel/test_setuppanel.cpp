@@ -120,21 +120,46 @@ TEST_F(SetupPanel, TheEditorCommitsOnEnterOrALabelClick)
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(SetupPanel, SaveWritesTheCommittedCaptionsInItsOrderAndCreatesTheFile)
+TEST_F(SetupPanel, SaveWritesTheChangedCaptionsInItsOrderAndCreatesTheFile)
 {
     Open(std::nullopt);
     EXPECT_EQ(Caption(1006), "  ");
-    Click(1001);
-    Type("1500");
-    QTest::keyClick(Editor(), Qt::Key_Return);
+    Click(1012);
+    EXPECT_FALSE(fs::exists(File())) << "nothing changed, nothing written";
+    for (const auto& [label, text] : {std::pair{1000, "8080"}, {1001, "1500"}, {1003, "10.0.0.1"}, {1005, "4:3"}}) {
+        Click(label);
+        Type(text);
+        QTest::keyClick(Editor(), Qt::Key_Return);
+    }
     Click(1004);
     Type("mkv"); // still open in the editor: not saved
     Click(1012);
 
-    EXPECT_EQ(folder.Get("NGTV.INI"), "[SERVER]\r\nPORT=\r\nIP=\r\n[VIDEO]\r\nRATIO=\r\n[SEARCH]\r\nVIDEO_EXT=\r\n"
-                                      "[PLAYER]\r\nCACHE_TIME=1500\r\n[HTTP]\r\nPORT=\r\n");
+    EXPECT_EQ(folder.Get("NGTV.INI"),
+              "[VIDEO]\r\nRATIO=4:3\r\n[SERVER]\r\nIP=10.0.0.1\r\n[PLAYER]\r\nCACHE_TIME=1500\r\n[HTTP]\r\nPORT=8080\r\n");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(Editor()->isVisible());
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+// Values the technician left alone are not written back: what the server finder (or anyone)
+// wrote while the window was open stays, also at a second save.
+TEST_F(SetupPanel, SaveKeepsWhatOthersWroteMeanwhile)
+{
+    Open(kIni);
+    Click(1000);
+    Type("8081");
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    WriteIniText(File(), "SERVER", "IP", "127.0.0.99");
+    Click(1012);
+    EXPECT_EQ(ReadIniText(File(), "HTTP", "PORT", ""), "8081");
+    EXPECT_EQ(ReadIniText(File(), "SERVER", "IP", ""), "127.0.0.99");
+
+    WriteIniText(File(), "HTTP", "PORT", "9000");
+    WriteIniText(File(), "SERVER", "IP", "127.0.0.100");
+    const std::string before = folder.Get("NGTV.INI");
+    Click(1012);
+    EXPECT_EQ(folder.Get("NGTV.INI"), before) << "saved once, 8081 is no change any more";
     EXPECT_TRUE(warnings.isEmpty());
 }
 
