@@ -145,8 +145,9 @@ SyncJob::Fetched SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::
     }
     // The allowance plus the announced size at the floor rate, in seconds, within the sync's end.
     const long long size = std::max(0LL, TextToInteger(Field(item, "FILE_SIZE")));
-    const long long seconds = std::min(limits_.fileAllowance.count() + size / std::max(1LL, limits_.floorRate),
-                                       static_cast<long long>(limits_.syncTotal.count()));
+    const long long total = limits_.syncTotal.count();
+    const long long atFloorRate = std::min(size / std::max(1LL, limits_.floorRate), total);
+    const long long seconds = std::min(atFloorRate + limits_.fileAllowance.count(), total);
     const Deadline deadline = std::min(syncEnd, now + std::chrono::seconds(seconds));
 
     const std::string local = staging + "/logo/" + *relative;
