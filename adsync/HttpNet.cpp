@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <chrono>
+#include <climits>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -34,14 +35,36 @@ constexpr long kMaxRedirects = 5;
 constexpr char kPartialSuffix[] = ".part";
 
 constexpr std::uint32_t kHeaderNotFound = 12150;
+constexpr std::uint32_t kInvalidResponse = 12152;
 
 using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using Headers = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
-// The URL as requested: http as given, or a text without a scheme taken as http; nothing for
-// another scheme or a text that is no URL.
-std::optional<std::string> SplitServerURL(const std::string& url)
+// The URL as a browser sends it: controls, the blank, bytes past ASCII and " < > ` { } are
+// percent-encoded ("%" stays: the server may have escaped its address itself).
+std::string EscapeUrl(const std::string& url)
 {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(url.size());
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || std::strchr("\"<>`{}", c)) {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0x0F];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The URL as requested: http as given, or a text without a scheme taken as http, escaped
+// (EscapeUrl); nothing for another scheme or a text that is no URL.
+std::optional<std::string> SplitServerURL(const std::string& text)
+{
+    const std::string url = EscapeUrl(text);
     const auto isHttpUrl = [](const std::string& text) {
         std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
         char* scheme = nullptr;
@@ -169,25 +192,6 @@ std::uint32_t InternetErrorOf(CURLcode code)
     }
 }
 
-} // namespace
-
-bool IsConnectionError(std::uint32_t code)
-{
-    switch (code) {
-    case 12002: // timed out: no connection, or the transfer stalled
-    case 12007: // the name did not resolve
-    case 12029: // the connection was refused
-    case 12030: // the connection ended before the body did
-    case 12031: // the connection was reset
-    case 12152: // the connection closed without a reply
-        return true;
-    default:
-        return false;
-    }
-}
-
-namespace {
-
 // A file failure as the file layer's category: 2 not found, 3 bad path, 4 too many open
 // files, 5 access denied, 10 hardware I/O, 11 sharing violation, 13 disk full (kDiskFullError),
 // 1 other.
@@ -234,7 +238,7 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
 // One attempt of DownloadFile: the reply's head decides whether a body is written (status
 // 200 with a Content-Length above 0); the body goes to the temporary file.
 struct Download {
-    enum class Failure { None, NoLength, ZeroLength, File, Write };
+    enum class Failure { None, NoLength, ZeroLength, File, Write, PastLength };
 
     ProgressCallback callback;
     void* context;
@@ -311,6 +315,10 @@ struct Download {
     {
         if (fd < 0)
             return bytes;
+        if (static_cast<long long>(bytes) > *length - written) {
+            failure = Failure::PastLength;
+            return 0;
+        }
         for (std::size_t done = 0; done < bytes;) {
             const ssize_t n = ::write(fd, data + done, bytes - done);
             if (n < 0 && errno == EINTR)
@@ -384,7 +392,7 @@ bool CMVK_HTTPNet::GetPage(const std::string& url, std::string& text)
     return true;
 }
 
-bool CMVK_HTTPNet::DownloadFile(const std::string& url, const std::string& localPath)
+bool CMVK_HTTPNet::DownloadFile(const std::string& url, const std::string& localPath, Deadline deadline)
 {
     struct stat present {};
     if (::stat(localPath.c_str(), &present) == 0 && S_ISREG(present.st_mode) && present.st_size == 0)
@@ -407,6 +415,14 @@ bool CMVK_HTTPNet::DownloadFile(const std::string& url, const std::string& local
         }
         Download download(callback_, context_, PartialDownloadName(localPath));
         CURL* h = request.easy.get();
+        if (deadline != Deadline::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                error_ = InternetErrorOf(CURLE_OPERATION_TIMEDOUT);
+                return false;
+            }
+            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<long long>(left.count(), LONG_MAX)));
+        }
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Download::HeadCallback);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &download);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Download::BodyCallback);
@@ -422,6 +438,10 @@ bool CMVK_HTTPNet::DownloadFile(const std::string& url, const std::string& local
             error_ = kHeaderNotFound;
             return false;
         case Download::Failure::ZeroLength:
+            return false;
+        case Download::Failure::PastLength:
+            DebugTrace("%s: more than the announced %lld bytes", target->c_str(), *download.length);
+            error_ = kInvalidResponse;
             return false;
         case Download::Failure::File:
         case Download::Failure::Write:
@@ -449,19 +469,6 @@ std::string PartialDownloadName(const std::string& localPath)
     const std::size_t slash = localPath.rfind('/');
     const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
     return localPath.substr(0, name) + "." + localPath.substr(name) + kPartialSuffix;
-}
-
-void RemovePartialDownloads(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::size_t suffix = std::strlen(kPartialSuffix);
-        if (name.size() > suffix + 1 && name[0] == '.' && name.compare(name.size() - suffix, suffix, kPartialSuffix) == 0 &&
-            it->is_regular_file(ec))
-            fs::remove(it->path(), ec);
-    }
 }
 
 } // namespace lodgeview

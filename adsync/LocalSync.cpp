@@ -50,15 +50,21 @@ std::optional<std::string> LogoRelativePath(const std::string& localPath)
     }
 }
 
+void RestoreLiveSet(const std::string& adv)
+{
+    const std::string old = adv + "_d";
+    if (PathExists(old) && !PathExists(adv)) {
+        const bool restored = RenameNoReplace(old, adv);
+        DebugTrace("%s %s from %s", restored ? "restored" : "cannot restore", adv.c_str(), old.c_str());
+    }
+}
+
 bool SwapAdFolders(const std::string& adv, const std::string& tmp)
 {
     const std::string old = adv + "_d";
-    if (PathExists(old)) {
-        if (PathExists(adv))
-            RemoveFolder(old);
-        else
-            RenameNoReplace(old, adv);
-    }
+    RestoreLiveSet(adv);
+    if (PathExists(old))
+        RemoveFolder(old);
     const bool movedAside = RenameNoReplace(adv, old);
     if (!RenameNoReplace(tmp, adv)) {
         if (movedAside)
@@ -89,19 +95,21 @@ bool FileMatchesSize(const std::string& path, const std::string& size)
     return !ec && static_cast<long long>(length) == TextToInteger(size);
 }
 
-void WriteLogoSections(const std::string& folder, const AdListData& data)
+void WriteLogoSections(const std::string& folder, const AdListData& data, bool complete)
 {
     const std::string logoDir = folder + "/adv/logo";
     const std::string ini = NgtvIniPath(folder);
-    std::string value;
     for (const std::string& category : data.categoryOrder) {
         const auto found = data.categories.find(category);
-        std::vector<OsdItem> items = found == data.categories.end() ? std::vector<OsdItem>() : found->second;
-        std::stable_sort(items.begin(), items.end(), [](const OsdItem& a, const OsdItem& b) {
-            return TextToInteger(Field(a, "NO_ORDER")) < TextToInteger(Field(b, "NO_ORDER"));
-        });
-        value.clear();
-        for (const OsdItem& item : items) {
+        std::vector<std::pair<long long, const OsdItem*>> items;
+        if (found != data.categories.end()) {
+            for (const OsdItem& item : found->second)
+                items.emplace_back(TextToInteger(Field(item, "NO_ORDER")), &item);
+        }
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string value;
+        for (const auto& [order, listed] : items) {
+            const OsdItem& item = *listed;
             const std::optional<std::string> relative = LogoRelativePath(Field(item, "NM_LOCALPATH"));
             if (!relative)
                 continue;
@@ -113,7 +121,7 @@ void WriteLogoSections(const std::string& folder, const AdListData& data)
         }
         WriteKey(ini, category, "LOGO", value);
     }
-    if (!value.empty())
+    if (complete)
         WriteKey(ini, "LOGO_VER", "VER", Field(data.resultFields, "VER"));
 }
 

@@ -14,10 +14,14 @@ namespace lodgeview {
 // file: empty, absolute, or with an empty, "." or ".." part.
 std::optional<std::string> LogoRelativePath(const std::string& localPath);
 
+// Puts back a live set stranded by a run that was stopped between the swap's two renames: with
+// adv missing, adv_d becomes adv again.
+void RestoreLiveSet(const std::string& adv);
+
 // Makes the staged set tmp the live set adv, the old one going through adv_d. Neither rename
 // replaces an existing folder. A leftover adv_d of an earlier run is removed first (or taken
-// back as adv when adv is missing: that run stopped between its two renames). When tmp cannot
-// become adv the old set is put back: false leaves adv as it was and tmp for the next run.
+// back as adv when adv is missing: RestoreLiveSet). When tmp cannot become adv the old set is
+// put back: false leaves adv as it was and tmp for the next run.
 bool SwapAdFolders(const std::string& adv, const std::string& tmp);
 
 // Deletes everything below folder, not folder itself; symbolic links are removed, never followed.
@@ -29,8 +33,10 @@ bool FileMatchesSize(const std::string& path, const std::string& size);
 // For each category in order, [<category>] LOGO = its files that are in adv/logo with their
 // FILE_SIZE, sorted by the integer value of NO_ORDER (equal values keep document order), in the
 // logo filter's list syntax; the first entry is preceded by itself for 1 ms at opacity 0. An
-// empty text when none is there. Then [LOGO_VER] VER = the list's VER, only when the last
-// category's text is not empty. A section or text that NGTV.INI cannot hold is traced and left out.
-void WriteLogoSections(const std::string& folder, const AdListData& data);
+// empty text when none is there. Then [LOGO_VER] VER = the list's VER, only when the sync was
+// complete (every listed file fetched, or none listed): a sync with a file missing leaves the
+// version as it was, so the next start syncs again and fetches what is missing. A section or
+// text that NGTV.INI cannot hold is traced and left out.
+void WriteLogoSections(const std::string& folder, const AdListData& data, bool complete);
 
 } // namespace lodgeview

@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -44,11 +45,20 @@ CLogoApp::~CLogoApp() { job_.Stop(); }
 
 void CLogoApp::Start()
 {
+    // A write past a file size limit then fails with EFBIG, which the download handles as a full
+    // disk, instead of ending the process with a partial file and no player.
+    ::signal(SIGXFSZ, SIG_IGN);
+    Guarded("live set", [&] { RestoreLiveSet(folder_ + "/adv"); });
     bool accepted = false;
     Guarded("ad list", [&] {
         std::string text;
-        accepted = RequestAdList(folder_, text, limits_) && AcceptAdList(folder_, text, data_);
+        accepted = RequestAdList(folder_, text, limits_) && AcceptAdList(folder_, text, *data_);
     });
+    if (accepted && CountFiles(*data_) == 0) {
+        // A list without files is synchronised as it is: nothing to fetch, nothing to show.
+        Guarded("logo sections", [&] { WriteLogoSections(folder_, *data_, true); });
+        accepted = false;
+    }
     if (accepted) {
         StartSync();
         dialog_->ShowCentred();
@@ -78,14 +88,15 @@ void CLogoApp::StartSync()
     syncClock_.start();
 }
 
-void CLogoApp::OnSyncDone(bool live)
+void CLogoApp::OnSyncDone(bool live, bool complete)
 {
     if (ended_)
         return;
-    DebugTrace("sync done in %lld ms, new set %s", static_cast<long long>(syncClock_.elapsed()), live ? "live" : "not live");
+    DebugTrace("sync done in %lld ms, new set %s", static_cast<long long>(syncClock_.elapsed()),
+               complete ? "complete" : live ? "live without every file" : "not live");
     Guarded("logo sections", [&] {
-        if (live)
-            WriteLogoSections(folder_, data_);
+        if (live || complete)
+            WriteLogoSections(folder_, *data_, complete);
         else
             seams_.messageBox(QStringLiteral("에러"));
     });
@@ -109,7 +120,7 @@ void CLogoApp::OnTestCommand()
             return;
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         job_.Stop();
-        if (ParseAdList(bytes.substr(0, bytes.find('\0')), data_))
+        if (ParseAdList(bytes.substr(0, bytes.find('\0')), *data_))
             StartSync();
     });
 }

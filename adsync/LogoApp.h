@@ -40,6 +40,10 @@ public:
     CLogoApp(std::string folder, std::vector<std::string> args, LogoAppSeams seams, HttpNetLimits limits = {});
     ~CLogoApp() override;
 
+    // Puts back a live set a stopped sync stranded (RestoreLiveSet) before anything else, and
+    // makes writes past a file size limit fail (SIGXFSZ ignored) instead of ending the program.
+    // Then asks for the list: a new one with files runs the sync with its window; a new one
+    // without files is stored at once (its version recorded), like nothing new, with no window.
     void Start();
     CLogoDlg& Dialog() { return *dialog_; }
 
@@ -52,7 +56,9 @@ signals:
 
 private:
     void StartSync();
-    void OnSyncDone(bool live);
+    // Writes the logo sections of a sync that made something live (the version only when it was
+    // complete), else shows the box "에러"; then starts the player and ends.
+    void OnSyncDone(bool live, bool complete);
     void OnDialogClosed();
     // Runs adv_test.xml of the installation folder as a new list: a restart of the sync.
     void OnTestCommand();
@@ -62,7 +68,7 @@ private:
     const std::vector<std::string> args_;
     const LogoAppSeams seams_;
     const HttpNetLimits limits_;
-    AdListData data_;
+    const std::shared_ptr<AdListData> data_ = std::make_shared<AdListData>();
     std::unique_ptr<CLogoDlg> dialog_;
     SyncJob job_;
     QElapsedTimer syncClock_;

@@ -22,12 +22,18 @@ struct AdListData {
 // The text of a field; "" when absent.
 std::string Field(const std::map<std::string, std::string>& fields, const std::string& name);
 
+// The number of files a sync of data fetches: the items of the categories in the order.
+std::size_t CountFiles(const AdListData& data);
+
 // Reads the reply (CP949 bytes, whatever the document declares) into data, adding to what it
 // holds: RESULT children go to the result fields; each ADV_LIST's OSD_LIST items replace the
 // list stored under its CATEGORY (the last CATEGORY child names it; without one, the empty
 // name, which never enters the order). Elements are found by exact name at any depth; a text is
-// the concatenated text of the element and its descendants, kept as sent. False, with a trace,
-// for a reply that is not well-formed XML in CP949.
+// the concatenated text of the element and its descendants, kept as sent. A byte that is no
+// CP949 character is read as U+FFFD. False, with a trace and nothing added, for a reply that is
+// not well-formed XML, and for one whose fields nest in each other so deeply that reading their
+// texts (each holds all the text below it) would cost more than a few times the reply's size:
+// the reading takes time and memory in proportion to the reply.
 bool ParseAdList(const std::string& text, AdListData& data);
 
 } // namespace lodgeview

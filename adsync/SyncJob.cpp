@@ -5,8 +5,10 @@
 #include "platform/CodePage.h"
 #include "platform/Worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 
 namespace lodgeview {
 namespace {
@@ -63,7 +65,7 @@ SyncJob::SyncJob(std::string folder, HttpNetLimits limits) : folder_(std::move(f
 
 SyncJob::~SyncJob() { Stop(); }
 
-void SyncJob::Start(const AdListData& data)
+void SyncJob::Start(std::shared_ptr<const AdListData> data)
 {
     Stop();
     {
@@ -73,27 +75,33 @@ void SyncJob::Start(const AdListData& data)
     }
     worker_ = std::make_unique<Worker>();
     Worker* worker = worker_.get();
-    worker->Post([this, worker, data](const std::atomic<bool>& stopping) { Run(*worker, data, stopping); });
+    worker->Post([this, worker, data = std::move(data)](const std::atomic<bool>& stopping) { Run(*worker, *data, stopping); });
 }
 
 void SyncJob::Stop() { worker_.reset(); }
 
 void SyncJob::Run(Worker& worker, const AdListData& data, const std::atomic<bool>& stopping)
 {
+    const Deadline syncEnd = std::chrono::steady_clock::now() + limits_.syncTotal;
+    // Files left by a run that was stopped came from a list that may be another one now, or
+    // may be cut short: each sync fetches every file anew.
     const std::string staging = folder_ + "/adv_tmp";
-    MakeDirectory(staging);
-    RemovePartialDownloads(staging);
-
-    int total = 0;
-    for (const std::string& category : data.categoryOrder) {
-        const auto found = data.categories.find(category);
-        total += found == data.categories.end() ? 0 : int(found->second.size());
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+    if (ec) {
+        DebugTrace("%s cannot be emptied: %s", staging.c_str(), ec.message().c_str());
+        worker.PostResult([this] { emit SyncDone(false, false); });
+        return;
     }
+
+    MakeDirectory(staging);
+
+    const int total = static_cast<int>(CountFiles(data));
     std::shared_ptr<Handshake> unhandled;
     Send(worker, 0, total, stopping, unhandled);
 
     int index = 0, good = 0;
-    bool cutShort = false;
+    bool diskFull = false;
     for (const std::string& category : data.categoryOrder) {
         const auto found = data.categories.find(category);
         if (found == data.categories.end())
@@ -101,25 +109,26 @@ void SyncJob::Run(Worker& worker, const AdListData& data, const std::atomic<bool
         for (const OsdItem& item : found->second) {
             if (stopping)
                 return;
-            if (cutShort)
+            if (diskFull)
                 break;
             ++index;
-            const Fetched fetched = Fetch(worker, item, staging, stopping);
+            const Fetched fetched = Fetch(worker, item, staging, syncEnd, stopping);
             good += fetched == Fetched::Yes;
-            cutShort = fetched == Fetched::DiskFull || fetched == Fetched::ServerGone;
+            diskFull = fetched == Fetched::DiskFull;
             Send(worker, 1, index, stopping, unhandled);
         }
     }
     unhandled->Wait(stopping);
     if (stopping)
         return;
-    // A set cut short would replace the live one and, its version recorded, never be completed;
-    // what was staged stays for the next run, which fetches only the rest.
-    const bool live = !cutShort && good > 0 && SwapAdFolders(folder_ + "/adv", staging);
-    worker.PostResult([this, live] { emit SyncDone(live); });
+    // With the disk full the set would be cut short at an arbitrary file, and every later file
+    // would fail too: the live set stays whole instead.
+    const bool live = !diskFull && good > 0 && SwapAdFolders(folder_ + "/adv", staging);
+    const bool complete = good == total && (live || total == 0);
+    worker.PostResult([this, live, complete] { emit SyncDone(live, complete); });
 }
 
-SyncJob::Fetched SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::string& staging,
+SyncJob::Fetched SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::string& staging, Deadline syncEnd,
                                 const std::atomic<bool>& stopping)
 {
     const std::string localPath = Field(item, "NM_LOCALPATH");
@@ -128,16 +137,27 @@ SyncJob::Fetched SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::
         DebugTrace("%s: refused, not a file below the logo folder", localPath.c_str());
         return Fetched::No;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= syncEnd) {
+        DebugTrace("%s: not fetched, the sync's %lld s are over", localPath.c_str(),
+                   static_cast<long long>(limits_.syncTotal.count()));
+        return Fetched::No;
+    }
+    // The allowance plus the announced size at the floor rate, in seconds, within the sync's end.
+    const long long size = std::max(0LL, TextToInteger(Field(item, "FILE_SIZE")));
+    const long long total = limits_.syncTotal.count();
+    const long long atFloorRate = std::min(size / std::max(1LL, limits_.floorRate), total);
+    const long long seconds = std::min(atFloorRate + limits_.fileAllowance.count(), total);
+    const Deadline deadline = std::min(syncEnd, now + std::chrono::seconds(seconds));
+
     const std::string local = staging + "/logo/" + *relative;
     MakePathFolders(local);
     Download context{this, &worker, Field(item, "NM_FILENAME")};
     CMVK_HTTPNet net(OnDownloadProgress, &context, &stopping, limits_);
-    if (net.DownloadFile(WireText(Field(item, "NM_URL")), local))
+    if (net.DownloadFile(WireText(Field(item, "NM_URL")), local, deadline))
         return Fetched::Yes;
     DebugTrace("%s", net.GetErrorText().c_str());
-    if (net.ErrorCode() == kDiskFullError)
-        return Fetched::DiskFull;
-    return IsConnectionError(net.ErrorCode()) ? Fetched::ServerGone : Fetched::No;
+    return net.ErrorCode() == kDiskFullError ? Fetched::DiskFull : Fetched::No;
 }
 
 void SyncJob::Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping,

@@ -1,10 +1,10 @@
 #pragma once
-// The download worker of a sync: fetches every listed file, category by category, into the
-// staging folder adv_tmp/logo and then makes it the live set adv (SwapAdFolders). A full disk,
-// or a server that cannot be reached or breaks off a transfer (it went away), ends the fetching
-// and swaps nothing: a set cut short would replace the live one and, with its version recorded,
-// never be completed; the files staged so far stay for the next run. A file the server refuses
-// (an HTTP error, no length) is only left out. It runs on a
+// The download worker of a sync: empties the staging folder adv_tmp, fetches every listed file,
+// category by category, into adv_tmp/logo and then makes it the live set adv (SwapAdFolders).
+// A file that fails (the server refuses it or cannot be reached, the transfer breaks off, stalls
+// or passes the file's deadline) is left out and the others go on; the whole sync ends within
+// the limits' syncTotal. A full disk ends the fetching and swaps nothing: every later file would
+// fail as well, and a set cut short would replace the whole live one. It runs on a
 // Worker thread and never touches a widget. What it reports reaches the thread that made the
 // job as Qt signals:
 //  - SyncProgress messages go one at a time: the worker sends the next one, and ends, only once
@@ -37,11 +37,10 @@ public:
     explicit SyncJob(std::string folder, HttpNetLimits limits = {});
     ~SyncJob() override;
 
-    // Stops a job under way, then fetches the files of (a copy of) data.
-    void Start(const AdListData& data);
+    // Stops a job under way, then fetches the files of data, which nobody changes meanwhile.
+    void Start(std::shared_ptr<const AdListData> data);
     // Ends the job within about a second: a transfer under way is abandoned (its temporary file
-    // deleted), the files staged so far stay for the next run, nothing is swapped and nothing
-    // more is signalled.
+    // deleted), nothing is swapped and nothing more is signalled.
     void Stop();
 
 signals:
@@ -50,8 +49,9 @@ signals:
     void SyncProgress(int kind, int value);
     // The file being fetched: its NM_FILENAME, its Content-Length and the bytes written.
     void FileProgress(const QString& name, int size, int written);
-    // live: the new set is live; false: nothing was replaced.
-    void SyncDone(bool live);
+    // live: the new set is live; false: nothing was replaced. complete: every listed file is
+    // live, or none was listed.
+    void SyncDone(bool live, bool complete);
 
 private:
     struct FileState {
@@ -63,9 +63,11 @@ private:
     struct Download;
 
     void Run(Worker& worker, const AdListData& data, const std::atomic<bool>& stopping);
-    // DiskFull and ServerGone end the fetching: the set would stay incomplete.
-    enum class Fetched { Yes, No, DiskFull, ServerGone };
-    Fetched Fetch(Worker& worker, const OsdItem& item, const std::string& staging, const std::atomic<bool>& stopping);
+    // DiskFull ends the fetching.
+    enum class Fetched { Yes, No, DiskFull };
+    // One file, given up at the earlier of its own deadline and syncEnd.
+    Fetched Fetch(Worker& worker, const OsdItem& item, const std::string& staging, Deadline syncEnd,
+                  const std::atomic<bool>& stopping);
     // Waits until the message before (unhandled) has been handled, then posts this one.
     void Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping,
               std::shared_ptr<Handshake>& unhandled);

@@ -19,13 +19,16 @@
 
 namespace lodgeview::test {
 
-// Short limits, so that a stalled transfer fails within the test's patience.
+// Short limits, so that a stalled or late transfer fails within the test's patience.
 inline HttpNetLimits TestLimits()
 {
     HttpNetLimits limits;
     limits.connect = std::chrono::seconds(2);
     limits.stall = std::chrono::seconds(1);
     limits.pageTotal = std::chrono::seconds(5);
+    limits.fileAllowance = std::chrono::seconds(2);
+    limits.floorRate = 1 << 20;
+    limits.syncTotal = std::chrono::seconds(30);
     return limits;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <functional>
+
 namespace lodgeview::test {
 namespace {
 
@@ -93,10 +96,101 @@ TEST(ParseAdList, CategoriesResultFieldsAndTheCodePage)
     EXPECT_EQ(Field(data.resultFields, "VER"), "8");
     EXPECT_EQ(Field(data.resultFields, "CODE"), "0");
 
-    for (const std::string broken : {"<PDU><RESULT><CODE>0</CODE></RESULT>", "", "\xFF\xFF<a/>"}) {
-        AdListData untouched;
+    for (const std::string broken : {"<PDU><RESULT><CODE>0</CODE></RESULT>", "", "<a>\xFF</b>"}) {
+        AdListData untouched = data;
         EXPECT_FALSE(ParseAdList(broken, untouched)) << broken;
+        EXPECT_EQ(untouched.categoryOrder, data.categoryOrder);
+        EXPECT_EQ(untouched.resultFields, data.resultFields);
     }
+}
+
+// Bytes that are no CP949 character cost only themselves: each reads as U+FFFD, the rest of the
+// reply as sent.
+TEST(ParseAdList, BytesThatAreNoCp949CharacterReadAsReplacements)
+{
+    const std::string bad = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string ver; // the VER element's bytes
+        std::string read;
+    } cases[] = {
+        {"a byte no character starts", "7\xFF" + Utf8ToCp949("판"), "7" + bad + "판"},
+        {"a lead byte before an end tag", Utf8ToCp949("판") + "\x81", "판" + bad},
+        {"a lead byte before a byte no character ends in", "\xB0 z", bad + " z"},
+        {"UTF-8 where CP949 is due", "\xEC\x84\x9C", bad + Cp949ToUtf8("\x84\x9C")},
+    };
+    for (const auto& c : cases) {
+        AdListData data;
+        ASSERT_TRUE(ParseAdList("<PDU><RESULT><CODE>0</CODE><VER>" + c.ver + "</VER></RESULT><ADV_LIST><CATEGORY>" +
+                                    Utf8ToCp949("첫") + "</CATEGORY></ADV_LIST></PDU>",
+                                data))
+            << c.name;
+        EXPECT_EQ(Field(data.resultFields, "VER"), c.read) << c.name;
+        EXPECT_EQ(Field(data.resultFields, "CODE"), "0") << c.name;
+        EXPECT_THAT(data.categoryOrder, ElementsAre("첫")) << c.name;
+    }
+}
+
+// A field's text is all the text below it, so fields nested in fields, level after level,
+// repeat their texts. Such replies up to the page's size are read or refused in time and memory
+// in proportion to their size: what is kept is a few times the reply at most, and a megabyte of
+// 12,000 levels takes well under a second (the tree walked once per level took 42 s and 6 GB).
+TEST(ParseAdList, NestedFieldsCostTimeAndMemoryInProportionToTheReply)
+{
+    // levels of <open(i)>text, then their ends.
+    const auto nested = [](int levels, const std::function<std::string(int)>& open,
+                           const std::function<std::string(int)>& close) {
+        std::string xml = "<PDU><RESULT><CODE>0</CODE><VER>9</VER></RESULT>";
+        for (int i = 0; i < levels; ++i)
+            xml += open(i) + "text of level " + std::to_string(i) + ", a little of it.";
+        for (int i = levels - 1; i >= 0; --i)
+            xml += close(i);
+        return xml + "</PDU>";
+    };
+    const auto name = [](int i) { return "F" + std::to_string(i); };
+    const auto results = [&](int levels) {
+        return nested(levels, [&](int i) { return "<RESULT><" + name(i) + ">"; },
+                      [&](int i) { return "</" + name(i) + "></RESULT>"; });
+    };
+    const auto lists = [&](int levels) {
+        return nested(levels,
+                      [&](int i) { return "<ADV_LIST><CATEGORY>" + name(i) + "</CATEGORY><OSD_LIST><NM_FILENAME>"; },
+                      [](int) { return std::string("</NM_FILENAME></OSD_LIST></ADV_LIST>"); });
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"results, 1,000 levels", results(1000)},
+        {"results, 12,000 levels", results(12000)},
+        {"lists, 1,000 levels", lists(1000)},
+        {"lists, 7,000 levels", lists(7000)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LT(c.xml.size(), 1024000u) << c.name;
+        AdListData data;
+        const auto begin = std::chrono::steady_clock::now();
+        const bool parsed = ParseAdList(c.xml, data);
+        // Under a second in a release build; the sanitizer builds and a loaded machine get more.
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3)) << c.name;
+        std::size_t kept = 0;
+        for (const auto& [field, text] : data.resultFields)
+            kept += field.size() + text.size();
+        for (const auto& [category, items] : data.categories)
+            for (const OsdItem& item : items)
+                for (const auto& [field, text] : item)
+                    kept += category.size() + field.size() + text.size();
+        EXPECT_LT(kept, 8 * c.xml.size()) << c.name;
+        EXPECT_FALSE(parsed) << c.name << ": its texts repeat far more than a list's";
+    }
+
+    // A list that nests its items in a RESULT, as a server may, is read whole.
+    AdListData data;
+    ASSERT_TRUE(ParseAdList("<RESULT><CODE>0</CODE><BODY><ADV_LIST><CATEGORY>C</CATEGORY><OSD_LIST><NM_FILENAME>a</NM_FILENAME>"
+                            "</OSD_LIST></ADV_LIST></BODY></RESULT>",
+                            data));
+    EXPECT_EQ(Field(data.categories.at("C")[0], "NM_FILENAME"), "a");
+    EXPECT_EQ(Field(data.resultFields, "BODY"), "Ca");
 }
 
 TEST(AcceptAdList, SuccessCodeAndANewVersion)

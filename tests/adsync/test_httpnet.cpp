@@ -248,6 +248,63 @@ TEST_F(DownloadTest, AnAbortOrAStallEndsATransferUnderWayWithoutAFile)
     ExpectNoFile(Local("big.png"));
 }
 
+// No more than the announced length is ever stored, and a transfer ends at its deadline however
+// steadily the bytes come.
+TEST_F(DownloadTest, ABodyPastItsLengthOrItsDeadlineFailsWithoutAFile)
+{
+    LoopbackHttpServer http;
+    // A chunked body, which ends where its chunks end, beside a Content-Length it goes past.
+    http.server().Get("/overlong", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Length", "5");
+        res.set_chunked_content_provider("image/png", [](std::size_t, httplib::DataSink& sink) {
+            sink.write("hello, and more than announced", 30);
+            sink.done();
+            return true;
+        });
+    });
+    Picture("MAIN", "big.png", std::string(1 << 20, 'b'));
+    Server().SetFault(devserver::ParseFault("slow,rate=4000"));
+    const struct {
+        const char* name;
+        std::string url;
+        Deadline deadline;
+        std::uint32_t error;
+    } cases[] = {
+        {"chunked past its Content-Length", "http://127.0.0.1" + http.portSuffix() + "/overlong", Deadline::max(), 12152},
+        {"steady above the stall limit, past the deadline", Url("/ZUVU_SCS/adv/MAIN/big.png"),
+         std::chrono::steady_clock::now() + std::chrono::seconds(1), 12002},
+        {"a deadline already past", Url("/ZUVU_SCS/adv/MAIN/big.png"), std::chrono::steady_clock::now(), 12002},
+    };
+    for (const auto& c : cases) {
+        CMVK_HTTPNet net(nullptr, nullptr, nullptr, TestLimits());
+        EXPECT_FALSE(net.DownloadFile(c.url, Local("a.png"), c.deadline)) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - std::min(c.deadline, std::chrono::steady_clock::now()),
+                  std::chrono::milliseconds(1500))
+            << c.name;
+        EXPECT_EQ(net.ErrorCode(), c.error) << c.name;
+        ExpectNoFile(Local("a.png"));
+    }
+}
+
+// An address holding characters a URL cannot carry as they are (NM_URL comes as the server
+// wrote it) is sent escaped, as a browser would send it; an escape already made stays.
+TEST_F(DownloadTest, AnAddressIsSentAsABrowserWouldSendIt)
+{
+    Picture("MAIN", "logo/a b{1}.png", "ab");
+    const std::string sent = "/ZUVU_SCS/adv/MAIN/logo/a%20b%7B1%7D.png";
+    const std::string addresses[] = {
+        Url("/ZUVU_SCS/adv/MAIN/logo/a b{1}.png"),
+        Url(sent),
+        "127.0.0.1" + server_->portSuffix() + "/ZUVU_SCS/adv/MAIN/logo/a b{1}.png",
+    };
+    for (const std::string& address : addresses) {
+        std::filesystem::remove(Local("a.png"));
+        ASSERT_TRUE(Download(address, Local("a.png"))) << address;
+        EXPECT_EQ(ReadFile(Local("a.png")), "ab");
+        EXPECT_EQ(Server().Log().Entries().back().target, sent) << address;
+    }
+}
+
 TEST(ErrorText, TheTableOfTheErrorCodes)
 {
     EXPECT_EQ(GetErrorText(6), "The handle that was passed to the API has been either invalidated or closed. ");

@@ -77,6 +77,28 @@ TEST_F(FoldersTest, ALeftoverOfAnEarlierRunNeitherBlocksTheSwapNorCostsTheLiveSe
     EXPECT_THAT(folder_.Names(), ::testing::ElementsAre("adv"));
 }
 
+TEST_F(FoldersTest, RestoreLiveSetPutsBackOnlyAStrandedSet)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> before; // files written
+        std::vector<std::string> after;  // the tree afterwards
+    } cases[] = {
+        {"stranded", {"adv_d/logo/old.jpg"}, {"adv/logo/old.jpg=old"}},
+        {"both", {"adv/logo/new.jpg", "adv_d/logo/old.jpg"}, {"adv/logo/new.jpg=new", "adv_d/logo/old.jpg=old"}},
+        {"live only", {"adv/logo/new.jpg"}, {"adv/logo/new.jpg=new"}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(Path("adv"));
+        fs::remove_all(Path("adv_d"));
+        for (const char* file : c.before)
+            WriteFile(Path(file), std::string(file).find("new") != std::string::npos ? "new" : "old");
+        RestoreLiveSet(Adv());
+        EXPECT_EQ(Tree(folder_.path()), c.after) << c.name;
+    }
+}
+
 TEST_F(FoldersTest, WhenTheStagedSetCannotMoveInTheOldSetIsPutBack)
 {
     WriteFile(Path("adv/logo/live.jpg"), "live");
@@ -142,7 +164,7 @@ TEST_F(LogoSectionsTest, EachCategorysPresentFilesInNumericOrderThenTheVersion)
     data.categories["EMPTY"] = {Item("gone.jpg", "1", "1")};
     data.categories["bad]name"] = {Item("c.jpg", "1", "1")};
     data.categories["LAST"] = {Item("c.jpg", "1", "5", "1"), Item("b.jpg", "2", "5", "2")};
-    WriteLogoSections(folder_.path().string(), data);
+    WriteLogoSections(folder_.path().string(), data, true);
 
     const std::string a = Live("a.jpg"), b = Live("b.jpg"), c = Live("c.jpg"), p = Live("promo/p.jpg");
     EXPECT_EQ(Logo("MAIN"), b + ", 1, 0; " + b + ", 3000, 200;" + a + ", 5000, 255;");
@@ -153,7 +175,9 @@ TEST_F(LogoSectionsTest, EachCategorysPresentFilesInNumericOrderThenTheVersion)
     EXPECT_EQ(Ver(), "V9");
 }
 
-TEST_F(LogoSectionsTest, NoVersionWhenTheLastCategoryListsNothing)
+// The version is recorded for a complete sync only, whatever the last category lists: a sync
+// with a file missing is run again at the next start.
+TEST_F(LogoSectionsTest, TheVersionOnlyForACompleteSync)
 {
     WriteFile(Path("adv/logo/a.jpg"), "a");
     AdListData data;
@@ -161,10 +185,12 @@ TEST_F(LogoSectionsTest, NoVersionWhenTheLastCategoryListsNothing)
     data.categoryOrder = {"MAIN", "LAST"};
     data.categories["MAIN"] = {Item("a.jpg", "1", "1")};
     data.categories["LAST"] = {Item("a.jpg", "2", "1")};
-    WriteLogoSections(folder_.path().string(), data);
-    EXPECT_NE(Logo("MAIN"), "");
-    EXPECT_EQ(Logo("LAST"), "");
-    EXPECT_EQ(Ver(), "(absent)");
+    for (const bool complete : {false, true}) {
+        WriteLogoSections(folder_.path().string(), data, complete);
+        EXPECT_NE(Logo("MAIN"), "");
+        EXPECT_EQ(Logo("LAST"), "");
+        EXPECT_EQ(Ver(), complete ? "V9" : "(absent)") << complete;
+    }
 }
 
 } // namespace

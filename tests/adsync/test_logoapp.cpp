@@ -14,7 +14,6 @@
 #include <chrono>
 #include <functional>
 #include <gmock/gmock.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -181,6 +180,68 @@ TEST_F(LogoAppTest, WithNoFileFetchedTheErrorBoxComesBeforeThePlayer)
     EXPECT_EQ(Ver(), "(absent)");
 }
 
+// A list without files is a sync that is over before it starts: its version is recorded, and
+// the player starts at once, with no window and no box.
+TEST_F(LogoAppTest, AListWithoutFilesIsStoredAndThePlayerStartsAtOnce)
+{
+    for (const char* name : {"logo/1.png", "logo/2.png"})
+        std::filesystem::remove(pictures_.path() / "MAIN" / name);
+    const std::string ver = Field(ServerList().resultFields, "VER");
+    const auto app = Make();
+    app->Start();
+    EXPECT_FALSE(app->Dialog().isVisible());
+    EXPECT_THAT(events_, ElementsAre(Started()));
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(Ver(), ver);
+}
+
+// A file that fails is left out of a sync that goes on: the others go live and are listed, no
+// box; the version is not recorded, so the next start syncs again and completes the set.
+TEST_F(LogoAppTest, ASyncWithAFailedFileGoesLiveWithoutItsVersion)
+{
+    Server().SetFault(devserver::ParseFault("cut-short,match=/ZUVU_SCS/adv/MAIN/logo/2.png"));
+    const auto first = Make();
+    first->Start();
+    ASSERT_TRUE(SpinUntil([this] { return ended_ == 1; }));
+    EXPECT_THAT(events_, ElementsAre(Started()));
+    EXPECT_THAT(Files(Live()), ElementsAre("logo/1.png"));
+    EXPECT_EQ(ReadIniText(Ini(), "MAIN", "LOGO", "").rfind(Live("logo/1.png").string() + ", 1, 0; ", 0), 0u);
+    EXPECT_EQ(Ver(), "(absent)");
+
+    Server().ClearFaults();
+    events_.clear();
+    const auto second = Make();
+    second->Start();
+    EXPECT_TRUE(second->Dialog().isVisible());
+    ASSERT_TRUE(SpinUntil([this] { return ended_ == 2; }));
+    EXPECT_THAT(events_, ElementsAre(Started()));
+    EXPECT_THAT(Files(Live()), ElementsAre("logo/1.png", "logo/2.png"));
+    EXPECT_EQ(Ver(), Field(ServerList().resultFields, "VER"));
+}
+
+// A sync stopped between its two renames leaves the live set as adv_d and no adv. Every start
+// puts it back first, also one that syncs nothing.
+TEST_F(LogoAppTest, ALiveSetStrandedByAStoppedSwapIsPutBackAtEveryStart)
+{
+    const std::string current = Field(ServerList().resultFields, "VER");
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        {"no server", [&] { WriteIniText(Ini(), "SERVER", "IP", ""); }},
+        {"nothing new", [&] { WriteIniText(Ini(), "LOGO_VER", "VER", current); }},
+    };
+    for (const auto& [name, setup] : starts) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(install_.path() / "adv");
+        WriteFile(install_.path() / "adv_d/logo/logo/old.png", "old");
+        setup();
+        events_.clear();
+        const auto app = Make();
+        app->Start();
+        EXPECT_THAT(events_, ElementsAre(Started()));
+        EXPECT_EQ(ReadFile(Live("logo/old.png")), "old");
+        EXPECT_FALSE(std::filesystem::exists(install_.path() / "adv_d"));
+    }
+}
+
 TEST_F(LogoAppTest, APlayerThatCannotStartIsReportedAndTheProgramEndsAllTheSame)
 {
     WriteIniText(Ini(), "SERVER", "IP", "");
@@ -235,7 +296,8 @@ TEST_F(LogoAppTest, TheHiddenTestCommandSyncsTheFilesOfAdvTestXml)
 // A full disk in the middle of a sync: the live set and its logo sections stay as they were, the
 // error box comes before the player, and the next run, with room again, completes the set.
 // Two ways to fill it: a file size limit on this process (every write past 128 KiB fails, as
-// for anyone) and, where mounting is allowed (root), a small tmpfs as the installation folder.
+// for anyone; the program itself keeps the kernel's SIGXFSZ from ending it) and, where mounting
+// is allowed (root), a small tmpfs as the installation folder.
 TEST_F(LogoAppTest, AFullDiskKeepsTheLiveSetAndTheNextRunCompletesTheSync)
 {
     const auto sync = [this] {
@@ -265,7 +327,6 @@ TEST_F(LogoAppTest, AFullDiskKeepsTheLiveSetAndTheNextRunCompletesTheSync)
         {"file size limit",
          [] {
              const rlimit limit{128 * 1024, RLIM_INFINITY};
-             ::signal(SIGXFSZ, SIG_IGN);
              return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
          },
          [&] { ::setrlimit(RLIMIT_FSIZE, &unlimited); }},
@@ -313,7 +374,7 @@ TEST_F(LogoAppTest, AFullDiskKeepsTheLiveSetAndTheNextRunCompletesTheSync)
         EXPECT_EQ(Ver(), oldVer);
         EXPECT_EQ(ReadIniText(Ini(), "MAIN", "LOGO", ""), oldLogo);
         EXPECT_THAT(Files(install_.path() / "adv_tmp"), ElementsAre("logo/logo/1.png", "logo/logo/2.png", "logo/logo/3.png"))
-            << "what was fetched stays staged, no partial file";
+            << "what was fetched stays staged until the next sync, no partial file";
 
         sync();
         EXPECT_THAT(events_, ElementsAre(Started()));

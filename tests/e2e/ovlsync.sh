@@ -3,7 +3,7 @@
 # stand-in. A new list shows the sync window, the files become live, NGTV.INI gets the logo
 # sections and the version, and the player starts with OvlSync's own arguments; the same list
 # again starts it at once; a sync killed in the middle leaves the live set as it was and the
-# next run completes. Usage: ovlsync.sh <bin folder> <player stand-in>
+# next run completes; a file size limit ends a sync as a full disk does. Usage: ovlsync.sh <bin folder> <player stand-in>
 set -euo pipefail
 BIN=$1
 WORK=$(mktemp -d)
@@ -75,4 +75,31 @@ expect_started "after the kill"
 cmp -s "$WORK/pictures/MAIN/logo/big.png" "$INST/adv/logo/logo/big.png" || fail "the new picture is not live"
 [ -z "$(find "$INST/adv" -name '*.part')" ] || fail "a partial download went live"
 grep -q "^LOGO=.*big.png" "$INST/NGTV.INI" || fail "the new picture is not in the logo section"
-echo "new list synced, same list skipped, killed sync harmless and completed afterwards"
+# Under a file size limit (ulimit -f: a write past it raises SIGXFSZ, which would end the program
+# with a partial file and no player) a new picture too large for it fails as on a full disk: the
+# box "에러", closed here, then the player; the live set stays as it was.
+command -v xdotool > /dev/null || fail "xdotool is missing (scripts/setup.sh installs it)"
+head -c 524288 /dev/urandom > "$WORK/pictures/MAIN/logo/large.png"
+before=$(live_set)
+ver_before=$(ver)
+(ulimit -f 256; exec "$INST/OvlSync" A "B C" >> "$WORK/ovlsync.log" 2>&1) &
+pid=$!
+box=
+for _ in $(seq 100); do
+  box=$(xdotool search --onlyvisible --name '^OvlSync$' 2>/dev/null | head -n 1 || true)
+  [ -n "$box" ] && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$box" ]; then
+  status=0
+  wait $pid || status=$?
+  fail "no box under the file size limit (exit status $status)"
+fi
+xdotool windowfocus --sync "$box" key Return
+wait_for_end $pid 10
+expect_started "file size limit"
+[ "$(live_set)" = "$before" ] || fail "the live set changed under the file size limit"
+[ "$(ver)" = "$ver_before" ] || fail "the version changed under the file size limit"
+[ -z "$(find "$INST" -name '*.part')" ] || fail "a partial download left under the file size limit"
+echo "new list synced, same list skipped, killed sync harmless and completed afterwards, file size limit survived"

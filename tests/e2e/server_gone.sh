@@ -2,9 +2,10 @@
 # End to end under Xvfb: the real programs while the substitute server is killed (kill -9: its
 # port refuses) or frozen (SIGSTOP: its port accepts and nothing answers), each time started
 # again on the same port (or thawed) afterwards.
-#  1. OvlSync, the server killed in the middle of a file: the sync ends with the box "에러"
-#     and nothing swapped; the player starts; the next run, with the server back, fetches only
-#     the rest and makes the whole set live.
+#  1. OvlSync, the server killed in the middle of a file: that file and the ones after it fail
+#     at once, the files fetched before go live without a box and the player starts, the
+#     version unrecorded; the next run, with the server back, fetches the whole list again and
+#     makes the whole set live.
 #  2. RVSC, the stored server killed and nobody announcing: the search's warning waits for the
 #     guest; with the server back the next start takes it at once and starts the updater.
 #  3. RVMC with a movie playing: the server frozen, then killed. The player lives on and its
@@ -83,19 +84,19 @@ for _ in $(seq 100); do
 done
 [ -n "$partial" ] || fail "the download of big.png did not start"
 kill_vodserver
-box=
-for _ in $(seq 100); do box=$(window_named '^OvlSync$'); [ -n "$box" ] && break; sleep 0.1; done
-[ -n "$box" ] || fail "no box after the server went"
-kill -0 "$sync" 2>/dev/null || fail "OvlSync ended without waiting for its box"
-[ ! -e "$INST/RVMC.args" ] || fail "the player started before the box was closed"
-press_return "$box"
-wait_for_end "$sync" 10 || fail "OvlSync did not end after its box"
+wait_for_end "$sync" 20 || fail "OvlSync did not end after the server went (a box?)"
 for _ in $(seq 50); do [ -s "$INST/RVMC.args" ] && break; sleep 0.1; done
-[ "$(head -n 1 "$INST/RVMC.args" 2>/dev/null)" = start ] || fail "the player was not started after the box"
+[ "$(head -n 1 "$INST/RVMC.args" 2>/dev/null)" = start ] || fail "the player was not started after the server went"
 rm -f "$INST/RVMC.args"
-[ "$(live_set)" = "$before" ] || fail "a set cut short went live"
-[ "$(grep '^VER=' "$INST/NGTV.INI")" = "$version" ] || fail "the version of a set cut short was recorded"
-staged=$(find "$INST/adv_tmp" -type f ! -name '*.part' | wc -l)
+[ ! -e "$INST/adv/logo/logo/big.png" ] || fail "big.png went live cut short"
+[ "$(grep '^VER=' "$INST/NGTV.INI")" = "$version" ] || fail "the version of an incomplete set was recorded"
+live=0
+while IFS= read -r file; do
+  relative=${file#"$INST/adv/logo/"}
+  cmp -s "$file" "$(ls "$WORK"/pictures/*/"$relative")" || fail "$relative went live unlike its picture"
+  live=$((live + 1))
+done < <(find "$INST/adv" -type f)
+[ "$live" -gt 0 ] || fail "none of the files fetched before the server went is live"
 
 restart_vodserver --adv "$WORK/pictures"
 seen=$(requests_so_far)
@@ -105,9 +106,11 @@ for _ in $(seq 50); do [ -s "$INST/RVMC.args" ] && break; sleep 0.1; done
 cmp -s "$WORK/pictures/MAIN/logo/big.png" "$INST/adv/logo/logo/big.png" || fail "big.png is not live after the second sync"
 files=$(find "$WORK/pictures" -type f | wc -l)
 fetched=$(count_after "$seen" /ZUVU_SCS/adv/)
-[ "$fetched" -eq $(( files - staged )) ] || fail "the second sync fetched $fetched files; $staged of $files were staged"
+[ "$fetched" -eq "$files" ] || fail "the second sync fetched $fetched of the $files files"
+[ "$(find "$INST/adv" -type f | wc -l)" -eq "$files" ] || fail "the second sync's set is not whole"
+[ "$(grep '^VER=' "$INST/NGTV.INI")" != "$version" ] || fail "the whole set's version was not recorded"
 kill_vodserver
-echo "OvlSync: server killed in the middle of a file: box, player, nothing swapped; next run fetched the $fetched missing files"
+echo "OvlSync: server killed in the middle of a file: $live files fetched before live, no box, player; next run fetched all $fetched files"
 
 # 2. RVSC: the stored server killed and nobody announcing.
 start_vodserver

@@ -193,8 +193,8 @@ TEST_F(HostileTest, OvlSyncAdList)
         {"140,000 levels in a field", "<PDU><RESULT><CODE>" + deep + "</CODE><VER>9</VER></RESULT></PDU>", true, "0", true},
         {"70,000 levels in a category and an item", "<PDU><ADV_LIST><CATEGORY>" + Nested(70000, "A") + "</CATEGORY><OSD_LIST>" + Nested(70000, "1") + "</OSD_LIST></ADV_LIST></PDU>", true, "", false},
         {"unclosed levels", std::string(300000, '<'), false, "", false},
-        {"invalid CP949", "<PDU><RESULT><CODE>0</CODE><VER>\xff\xff</VER></RESULT></PDU>", false, "", false},
-        {"UTF-8 where CP949 is due", "<PDU><RESULT><CODE>0</CODE><VER>서울 모텔</VER></RESULT></PDU>", false, "", false},
+        {"invalid CP949", "<PDU><RESULT><CODE>0</CODE><VER>\xff\xff</VER></RESULT></PDU>", true, "0", true},
+        {"UTF-8 where CP949 is due", "<PDU><RESULT><CODE>0</CODE><VER>서울 모텔</VER></RESULT></PDU>", true, "0", true},
     };
     for (const auto& d : documents) {
         server_.Reply(Hostile::Body, d.xml);
