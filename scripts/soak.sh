@@ -178,18 +178,23 @@ for session in $(seq "$SESSIONS"); do
 done
 
 # Growth, in MiB per 100 sessions after the warm-up: the difference between the medians of the
-# second and the first half, over the sessions between the halves' middles. Medians, because Qt
-# WebEngine's processes swing by tens of MiB from one sample to the next (a purchase page's
-# process that has just ended, a renderer's caches). Level: threads, files and X resources swing
-# within a session (a movie playing or stopped when sampled), so each is level when its highest
-# value in the second half exceeds that of the first half by no more than a session's own share
-# (a stream's connection, an output's window).
+# second and the first half, over the sessions between the halves' middles. Medians, because what
+# the player holds depends on the moment of its session (a movie playing or stopped, a purchase
+# page's process just ended) and swings by tens of MiB from one sample to the next. Threads,
+# files and X resources take a few values by the same moments (a movie's threads and connection,
+# the windows of the full-screen video or the mini window); what leaks raises the lowest of them,
+# so each is level when the lowest value of the second half exceeds that of the first by no more
+# than a session's own share.
 awk -F'\t' -v warmup="$WARMUP" -v actions="$actions" -v failed="$failed_actions" -v pace="$PACE" '
   function median(column, from, to,    i, j, k, v, m) {
     m = 0
     for (i = from; i <= to; i++) { split(row[i], f, "\t"); v[++m] = f[column] }
     for (i = 2; i <= m; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { k = v[j]; v[j] = v[j - 1]; v[j - 1] = k }
     return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
+  }
+  function lowest(column, from, to,    i, m) {
+    for (i = from; i <= to; i++) { split(row[i], f, "\t"); if (i == from || f[column] < m) m = f[column] }
+    return m
   }
   function growth(column,    h) {
     h = int(n / 2)
@@ -201,17 +206,16 @@ awk -F'\t' -v warmup="$WARMUP" -v actions="$actions" -v failed="$failed_actions"
     split("threads files x_clients x_windows", names, " ")
     split("8 9 10 11", columns, " ")
     split("4 3 1 4", slack, " ")
-    for (i = 1; i <= n; i++) {
-      split(row[i], f, "\t")
-      for (c = 1; c <= 4; c++) if (f[columns[c]] > top[c, i <= n / 2 ? 1 : 2]) top[c, i <= n / 2 ? 1 : 2] = f[columns[c]]
-    }
+    h = int(n / 2)
     printf "sessions\t%d (pace %d s, warm-up %d; guest actions %d, %d failed)\n", warmup + n, pace, warmup, actions, failed
     printf "pss_mib\t%.0f after the warm-up, %.0f at the end (medians of the halves)\n", median(4, 1, int(n / 2)) / 1024, median(4, n - int(n / 2) + 1, n) / 1024
     printf "growth_mib_per_100\t%.1f\n", growth(4)
     printf "player_pss_growth_mib_per_100\t%.1f\n", growth(5)
     printf "player_rss_growth_mib_per_100\t%.1f\n", growth(7)
-    for (c = 1; c <= 4; c++)
-      printf "%s\t%d then %d\t%s\n", names[c], top[c, 1], top[c, 2], top[c, 2] <= top[c, 1] + slack[c] ? "level" : "growing"
+    for (c = 1; c <= 4; c++) {
+      before = lowest(columns[c], 1, h); after = lowest(columns[c], n - h + 1, n)
+      printf "%s\t%d then %d (lowest of the halves)\t%s\n", names[c], before, after, after <= before + slack[c] ? "level" : "growing"
+    }
   }' "$WORK/samples.tsv" | tee "$WORK/summary.txt"
 echo "samples: $WORK/samples.tsv"
 
