@@ -115,6 +115,8 @@ main_window_active() {
 }
 
 # The guest's action after a free title's command; each takes at most about 3 s.
+ACTION_NAMES=(none seek fullscreen stop next-back mini-window)
+
 guest_action() {
   case $(( $1 % 6 )) in
     0) ;;
@@ -150,7 +152,7 @@ to_mini_window_and_back() {
   return 1
 }
 
-printf 'session\tseconds\ttitle\tpss_kib\tplayer_pss_kib\tprocesses\trss_kib\tthreads\tfiles\tx_clients\tx_windows\tx_pixmaps\tx_pixmap_bytes\n' \
+printf 'session\tseconds\ttitle\taction\tpss_kib\tplayer_pss_kib\tprocesses\trss_kib\tthreads\tfiles\tx_clients\tx_windows\tx_pixmaps\tx_pixmap_bytes\n' \
   > "$WORK/samples.tsv"
 started=$SECONDS
 actions=0 failed_actions=0
@@ -161,8 +163,16 @@ wait_for_command 1
 for session in $(seq "$SESSIONS"); do
   command_seen=$(now_us)
   title=${TITLES[$(( (session - 1) % ${#TITLES[@]} ))]}
+  action=-
   if [ "$title" != M2001 ]; then
-    guest_action "$actions" 2>> "$WORK/actions.err" || failed_actions=$(( failed_actions + 1 ))
+    # The command's own work first (authorisation, the last movie stopped, the new one started):
+    # meanwhile the window shows the loading picture.
+    sleep 1.5
+    action=${ACTION_NAMES[$(( actions % 6 ))]}
+    guest_action "$actions" 2>> "$WORK/actions.err" || {
+      failed_actions=$(( failed_actions + 1 ))
+      cp "$WORK/window.png" "$WORK/failed-action-$session.png" 2>/dev/null || true
+    }
     actions=$(( actions + 1 ))
   fi
   # Sampled at the same moment of every session: a second before the next play command.
@@ -172,7 +182,7 @@ for session in $(seq "$SESSIONS"); do
   rss=$(awk '/^VmRSS:/ {print $2}' "$status")
   threads=$(awk '/^Threads:/ {print $2}' "$status")
   files=$(ls "/proc/$PLAYER_PID/fd" | wc -l)
-  printf '%d\t%d\t%s\t%s\t%d\t%d\t%d\t%s\n' "$session" $(( SECONDS - started )) "$title" "$(pss_kib)" \
+  printf '%d\t%d\t%s\t%s\t%s\t%d\t%d\t%d\t%s\n' "$session" $(( SECONDS - started )) "$title" "$action" "$(pss_kib)" \
     "$rss" "$threads" "$files" "$(x_resources)" | tee -a "$WORK/samples.tsv"
   [ "$session" -eq "$SESSIONS" ] || wait_for_command $(( session + 1 ))
 done
@@ -182,19 +192,15 @@ done
 # the player holds depends on the moment of its session (a movie playing or stopped, a purchase
 # page's process just ended) and swings by tens of MiB from one sample to the next. Threads,
 # files and X resources take a few values by the same moments (a movie's threads and connection,
-# the windows of the full-screen video or the mini window); what leaks raises the lowest of them,
-# so each is level when the lowest value of the second half exceeds that of the first by no more
-# than a session's own share.
+# the windows of the full-screen video or the mini window): each is level when the median of the
+# second half exceeds that of the first by no more than the spread of those values, which a leak
+# of one a session passes within a few dozen sessions (threads) or a few hundred (windows).
 awk -F'\t' -v warmup="$WARMUP" -v actions="$actions" -v failed="$failed_actions" -v pace="$PACE" '
   function median(column, from, to,    i, j, k, v, m) {
     m = 0
     for (i = from; i <= to; i++) { split(row[i], f, "\t"); v[++m] = f[column] }
     for (i = 2; i <= m; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { k = v[j]; v[j] = v[j - 1]; v[j - 1] = k }
     return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
-  }
-  function lowest(column, from, to,    i, m) {
-    for (i = from; i <= to; i++) { split(row[i], f, "\t"); if (i == from || f[column] < m) m = f[column] }
-    return m
   }
   function growth(column,    h) {
     h = int(n / 2)
@@ -204,17 +210,17 @@ awk -F'\t' -v warmup="$WARMUP" -v actions="$actions" -v failed="$failed_actions"
   { row[++n] = $0 }
   END {
     split("threads files x_clients x_windows", names, " ")
-    split("8 9 10 11", columns, " ")
-    split("4 3 1 4", slack, " ")
+    split("9 10 11 12", columns, " ")
+    split("16 6 2 160", slack, " ")
     h = int(n / 2)
     printf "sessions\t%d (pace %d s, warm-up %d; guest actions %d, %d failed)\n", warmup + n, pace, warmup, actions, failed
-    printf "pss_mib\t%.0f after the warm-up, %.0f at the end (medians of the halves)\n", median(4, 1, int(n / 2)) / 1024, median(4, n - int(n / 2) + 1, n) / 1024
-    printf "growth_mib_per_100\t%.1f\n", growth(4)
-    printf "player_pss_growth_mib_per_100\t%.1f\n", growth(5)
-    printf "player_rss_growth_mib_per_100\t%.1f\n", growth(7)
+    printf "pss_mib\t%.0f after the warm-up, %.0f at the end (medians of the halves)\n", median(5, 1, int(n / 2)) / 1024, median(5, n - int(n / 2) + 1, n) / 1024
+    printf "growth_mib_per_100\t%.1f\n", growth(5)
+    printf "player_pss_growth_mib_per_100\t%.1f\n", growth(6)
+    printf "player_rss_growth_mib_per_100\t%.1f\n", growth(8)
     for (c = 1; c <= 4; c++) {
-      before = lowest(columns[c], 1, h); after = lowest(columns[c], n - h + 1, n)
-      printf "%s\t%d then %d (lowest of the halves)\t%s\n", names[c], before, after, after <= before + slack[c] ? "level" : "growing"
+      before = median(columns[c], 1, h); after = median(columns[c], n - h + 1, n)
+      printf "%s\t%d then %d (medians of the halves)\t%s\n", names[c], before, after, after <= before + slack[c] ? "level" : "growing"
     }
   }' "$WORK/samples.tsv" | tee "$WORK/summary.txt"
 echo "samples: $WORK/samples.tsv"
