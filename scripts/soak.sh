@@ -18,6 +18,8 @@
 #   --warmup N     sessions before the growth is measured (default 50, at most half of N)
 #   --bin DIR      the programs (default build/bin)
 #   --out DIR      where samples.tsv, summary.txt and the logs go (default a fresh temporary folder)
+#   --actions LIST the guest's actions to take in turn, comma-separated (default: all of
+#                  none,seek,fullscreen,stop,next-back,mini-window)
 #   --check MIB    fail unless the growth after the warm-up stays below MIB MiB per 100 sessions and
 #                  the player's threads and open files stay level
 # Prints one line per session and a summary; the summary's figures are those docs/PERFORMANCE.md
@@ -25,7 +27,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SESSIONS=500 PACE=6 WARMUP=50 BIN=build/bin OUT="" CHECK=""
+SESSIONS=500 PACE=6 WARMUP=50 BIN=build/bin OUT="" CHECK="" ACTIONS=none,seek,fullscreen,stop,next-back,mini-window
 while [ $# -gt 0 ]; do
   case "$1" in
     --sessions) SESSIONS=$2; shift 2 ;;
@@ -34,6 +36,7 @@ while [ $# -gt 0 ]; do
     --bin) BIN=$2; shift 2 ;;
     --out) OUT=$2; shift 2 ;;
     --check) CHECK=$2; shift 2 ;;
+    --actions) ACTIONS=$2; shift 2 ;;
     *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -115,16 +118,17 @@ main_window_active() {
 }
 
 # The guest's action after a free title's command; each takes at most about 3 s.
-ACTION_NAMES=(none seek fullscreen stop next-back mini-window)
+IFS=, read -r -a ACTION_NAMES <<< "$ACTIONS"
 
 guest_action() {
-  case $(( $1 % 6 )) in
-    0) ;;
-    1) main_window_active && { xdotool key Right; sleep 0.5; xdotool key Right; sleep 0.5; xdotool key Left; } ;;
-    2) main_window_active && { xdotool key Return; sleep 1; xdotool key Return; } ;;
-    3) click_stop ;;
-    4) click_panel media_11_1.bmp && sleep 0.5 && click_panel media_10_1.bmp ;;
-    5) to_mini_window_and_back ;;
+  case $1 in
+    none) ;;
+    seek) main_window_active && { xdotool key Right; sleep 0.5; xdotool key Right; sleep 0.5; xdotool key Left; } ;;
+    fullscreen) main_window_active && { xdotool key Return; sleep 1; xdotool key Return; } ;;
+    stop) click_stop ;;
+    next-back) click_panel media_11_1.bmp && sleep 0.5 && click_panel media_10_1.bmp ;;
+    mini-window) to_mini_window_and_back ;;
+    *) echo "soak.sh: no guest action \"$1\"" >&2; exit 2 ;;
   esac
 }
 
@@ -168,8 +172,8 @@ for session in $(seq "$SESSIONS"); do
     # The command's own work first (authorisation, the last movie stopped, the new one started):
     # meanwhile the window shows the loading picture.
     sleep 1.5
-    action=${ACTION_NAMES[$(( actions % 6 ))]}
-    guest_action "$actions" 2>> "$WORK/actions.err" || {
+    action=${ACTION_NAMES[$(( actions % ${#ACTION_NAMES[@]} ))]}
+    guest_action "$action" 2>> "$WORK/actions.err" || {
       failed_actions=$(( failed_actions + 1 ))
       cp "$WORK/window.png" "$WORK/failed-action-$session.png" 2>/dev/null || true
     }
