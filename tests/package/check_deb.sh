@@ -3,6 +3,7 @@
 # installing it on this machine:
 #  - its files (the system's programs, libraries and content; nothing of the development kit)
 #    and its control data (dependencies from dpkg-shlibdeps, conffiles, maintainer scripts);
+#  - `cmake --install` (staged with DESTDIR) installs the same files;
 #  - lintian without errors;
 #  - the user units (systemd-analyze verify, where systemd is installed: nothing to report) and
 #    the kiosk session (its entry names its script, the script and the openbox configuration
@@ -40,6 +41,11 @@ for f in $programs/Images/lodgeview_logo.jpg $programs/Image_data/ppv opt/lodgev
   grep -qx "$f" "$WORK/files" || fail "missing $f"
 done
 ! grep -q '^opt/lodgeview/AutoUpdate/' "$WORK/files" || fail "the updater's folder is not empty"
+# `cmake --install` outside CPack installs the same files (at / by default; staged here).
+DESTDIR="$WORK/installed" cmake --install "$BUILD" > "$WORK/install.log" || { cat "$WORK/install.log"; fail "cmake --install"; }
+(cd "$WORK/installed" && find . -mindepth 1 | sed 's|^\./||' | sort) > "$WORK/installed.files"
+diff "$WORK/files" "$WORK/installed.files" > "$WORK/install.diff" ||
+  { cat "$WORK/install.diff"; fail "cmake --install and the package differ"; }
 ! grep -Eq '^opt/lodgeview/bin/.*(\.drawn|devserver|vodserver|standin)' "$WORK/files" || fail "development kit files in the package"
 
 # Control data.
