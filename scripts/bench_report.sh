@@ -7,6 +7,7 @@
 # (ninja -C build). Each script alternates its two sides run by run, so that a ratio holds while
 # other work loads the machine; the load average before each figure is kept in its row.
 # Sections headed "## " below the table in an existing output are notes written by hand: kept.
+# The figures of a full run into docs/PERFORMANCE.md also go into README.md's summary table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 QUICK=0
@@ -66,8 +67,12 @@ LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 NOTES=$(sed -n '/^## /,$p' "$OUT" 2>/dev/null || true)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 fixed() { awk -v v="$1" -v d="${2:-1}" 'BEGIN { printf "%.*f", d, v }'; }
-# row FIGURE OURS REFERENCE RATIO TARGET METHOD
-row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
+# row FIGURE OURS REFERENCE RATIO TARGET METHOD; the README's summary keeps figure, ours, ratio
+# and target.
+row() {
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$@"
+  printf '| %s | %s | %s | %s |\n' "$1" "$2" "$4" "$5" >> "$WORK/summary.md"
+}
 
 # The cipher's figures are processor time per call, which another process's load does not
 # stretch; Blowfish in nanoseconds per 1024-byte call, so the ratio reads as the others (time,
@@ -144,3 +149,20 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
 } > "$OUT.new"
 mv "$OUT.new" "$OUT"
 echo "written: $OUT" >&2
+
+# The README's summary, between its two markers, when the figures are the project's own.
+if [ "$OUT" = docs/PERFORMANCE.md ]; then
+  {
+    echo "Taken $STARTED at commit $COMMIT ($(nproc) processors, load before $LOAD_BEFORE):"
+    echo
+    cat "$WORK/summary.md"
+    echo
+  } > "$WORK/summary.block"
+  awk -v block="$WORK/summary.block" '
+    /^<!-- end of performance summary -->$/ { skip = 0 }
+    !skip { print }
+    /^<!-- performance summary: / { while ((getline line < block) > 0) print line; skip = 1 }' README.md > "$WORK/README.md"
+  grep -q '^<!-- end of performance summary -->$' "$WORK/README.md" || { echo "README.md has no summary markers" >&2; exit 1; }
+  cp "$WORK/README.md" README.md
+  echo "written: README.md (summary)" >&2
+fi
