@@ -24,7 +24,7 @@ public:
     virtual bool EndProcess(int pid) = 0;
 
     virtual bool FileExists(const std::string& path) = 0;
-    // Fails when `to` exists, as the Windows move did.
+    // Fails when `to` exists: a move never replaces a file.
     virtual bool MoveFile(const std::string& from, const std::string& to) = 0;
     virtual bool DeleteFile(const std::string& path) = 0;
 

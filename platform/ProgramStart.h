@@ -1,5 +1,5 @@
 #pragma once
-// Starting another program of the installation the way the Windows shell's "open" did: detached,
+// Starting another program of the installation as a shell's "open" does: detached,
 // with a parameter text, never waited for.
 #include <string>
 #include <vector>

@@ -30,7 +30,7 @@ std::string CaptionValue(const std::string& caption);
 SetupCaptions ReadSetupCaptions(const std::string& file);
 
 // Writes the values whose caption differs from `saved` (what the window read, or saved last), one
-// key at a time, in the order the settings have always been saved: SERVER PORT, VIDEO RATIO,
+// key at a time, in the settings' save order: SERVER PORT, VIDEO RATIO,
 // SERVER IP, SEARCH VIDEO_EXT, PLAYER CACHE_TIME, HTTP PORT; each written caption becomes its row's
 // `saved`. A value left alone is never written back, so what another program wrote meanwhile (the
 // server finder's [SERVER] IP) stays. Each write reads, changes and replaces the file under the

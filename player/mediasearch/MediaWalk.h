@@ -33,7 +33,7 @@ extern const std::vector<std::string> kSystemFolders;
 // but the kernel's interfaces and memory-backed ones (proc, sysfs, tmpfs, devtmpfs, cgroup,
 // devpts, ...), the desktop's virtual ones (fuse.portal, fuse.gvfsd-fuse), package images
 // (squashfs) and automount triggers. A file system mounted twice at the same root (same device
-// and folder) counts once. Sorted by path and reversed, as drives were walked from Z: to A:.
+// and folder) counts once. Sorted by path and reversed, the order in which the list shows the drives (Z: to A:).
 std::vector<std::string> MountRoots(const std::string& mountinfo);
 // Every mount point of /proc/self/mountinfo text.
 std::vector<std::string> MountPoints(const std::string& mountinfo);

@@ -70,10 +70,9 @@ void SetBlack(QWidget& widget)
 }
 
 // Black, and filled by its one child (the surface) whenever it is shown or resized: the frame
-// and the full-screen window. Placed by hand rather than by a layout: in the main window a
-// layout left the native surface 0 pixels high after the frame was shown while its column was
-// still being arranged, and did not follow the frame's later resize, so X kept the surface
-// unmapped and libVLC's picture never appeared.
+// and the full-screen window. Placed by hand rather than by a layout, because the surface must
+// have the frame's size from the moment the frame is shown: a native child that a layout leaves
+// 0 pixels high stays unmapped in X, and libVLC's picture never appears.
 class VideoHost : public QWidget {
 public:
     VideoHost() { SetBlack(*this); }
