@@ -88,8 +88,9 @@ void Announcer::Run(int socket, AnnounceTarget target)
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         // A lost datagram is not an error: the next one follows after the interval.
-        ::sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
-                 sizeof destination);
+        if (::sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
+                     sizeof destination) >= 0)
+            ++sent_;
         wake_.wait_for(lock, target.interval, [this] { return stopping_; });
     }
     ::close(socket);

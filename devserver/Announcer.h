@@ -3,7 +3,9 @@
 // and one per interval, to an IPv4 destination (loopback by default; a broadcast address works
 // too). Each is the ASCII text "TAVIRA_VOD|PORT=" + the HTTP port; the finder only looks at the
 // sender's address, so the datagrams leave from the server's own listening address.
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -34,6 +36,8 @@ public:
     void Stop();
 
     static std::string Datagram(int httpPort) { return "TAVIRA_VOD|PORT=" + std::to_string(httpPort); }
+    // Datagrams sent since the announcer was made, over all its announcements.
+    std::size_t Sent() const { return sent_; }
 
 private:
     void StopThread();
@@ -46,6 +50,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::thread thread_;
+    std::atomic<std::size_t> sent_{0};
 };
 
 } // namespace lodgeview::devserver

@@ -57,6 +57,8 @@ public:
     void ClearFaults() { faults_.Clear(); }
     void Announce(const AnnounceTarget& target);
     void StopAnnouncing();
+    // Datagrams the announcements have sent so far.
+    std::size_t AnnouncementsSent() const { return announcer_ ? announcer_->Sent() : 0; }
 
 private:
     struct Handled {

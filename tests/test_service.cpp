@@ -4,6 +4,7 @@
 
 #include "HexBytes.h"
 #include "LoopbackHttpServer.h"
+#include "PollUntil.h"
 #include "cipher/WholeTextCipher.h"
 #include "macprobe/MacProbe.h"
 #include "platform/CodePage.h"
@@ -326,14 +327,19 @@ TEST_F(ServiceExchangeTest, AbortEndsAWaitingRequestWithinASecond)
     ReplyXml(kSiteReply);
     delay_ = std::chrono::milliseconds(2500);
     std::atomic<bool> abort{false};
+    std::chrono::steady_clock::time_point aborted;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Once the server holds the request.
+        test::PollUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return !targets_.empty();
+        });
+        aborted = std::chrono::steady_clock::now();
         abort = true;
     });
-    const auto start = std::chrono::steady_clock::now();
     CurlHttpClient http({}, &abort);
     EXPECT_EQ(http.Get("http://127.0.0.1" + server_.portSuffix() + "/ZUVU_SCS/pcs.do"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted, std::chrono::milliseconds(1000));
     stopper.join();
     EXPECT_EQ(http.Get("http://127.0.0.1" + server_.portSuffix() + "/ZUVU_SCS/pcs.do"), "") << "once set, no request starts";
 }

@@ -2,6 +2,7 @@
 // replies the substitute server does not make.
 #include "AdSyncFixture.h"
 #include "LoopbackHttpServer.h"
+#include "PollUntil.h"
 
 #include "adsync/HttpNet.h"
 #include "adsync/Routines.h"
@@ -226,15 +227,20 @@ TEST_F(DownloadTest, AnAbortOrAStallEndsATransferUnderWayWithoutAFile)
     Picture("MAIN", "big.png", std::string(1 << 20, 'b'));
     Server().SetFault(devserver::ParseFault("slow,rate=50000"));
     std::atomic<bool> abort{false};
+    std::chrono::steady_clock::time_point aborted;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Once the transfer is under way: bytes have reached the temporary file.
+        test::PollUntil([&] {
+            std::error_code missing;
+            return std::filesystem::file_size(PartialDownloadName(Local("big.png")), missing) > 0 && !missing;
+        });
+        aborted = std::chrono::steady_clock::now();
         abort = true;
     });
     std::uint32_t error = 0;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Download(Url("/ZUVU_SCS/adv/MAIN/big.png"), Local("big.png"), nullptr, &error, &abort));
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted, std::chrono::milliseconds(1000));
     EXPECT_EQ(error, 12017u);
     ExpectNoFile(Local("big.png"));
 

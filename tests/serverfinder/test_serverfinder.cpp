@@ -312,7 +312,9 @@ TEST_F(ServerFinderTest, UnansweredStoredServerLeadsToTheSearch)
         EXPECT_FALSE(view_.closed);
         StartListening();
         Announce(2);
-        QTest::qWait(200);  // about ten more datagrams from it
+        const std::size_t sent = servers_[1]->AnnouncementsSent();
+        EXPECT_TRUE(test::SpinUntil([&] { return servers_[1]->AnnouncementsSent() >= sent + 10; }))
+            << "ten more datagrams from it";
         EXPECT_EQ(dm_.ServerCandidates, Strings{"127.0.0.2"});
         EndListening();
         EXPECT_TRUE(view_.closed);
@@ -334,7 +336,7 @@ TEST_F(ServerFinderTest, WindowClosedBeforeTheSearchHandsOverNoServer)
     EXPECT_EQ(view_.messages, (std::vector<std::pair<std::string, Icon>>{{kNotFound, Icon::Warning}}));
     clock_.Advance(kFirstTick + kListenTime);
     EXPECT_EQ(view_.messages.size(), 1u) << "the search is over";
-    QTest::qWait(300);
+    QTest::qWait(300);  // an absence: the time an updater that was started needs for its record
     EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u);
 }
 
@@ -572,9 +574,10 @@ TEST_F(ServerFinderTest, NoSenderEndsWithTheNotFoundMessage)
         view_ = RecordingView();
         Show();
         StartListening();
-        if (port == "abc")  // announcements to the port the search would have used
+        if (port == "abc") {  // announcements to the port the search would have used
             servers_[0]->Announce({"127.0.0.1", udpPort_, 20ms});
-        QTest::qWait(100);
+            EXPECT_TRUE(test::SpinUntil([&] { return servers_[0]->AnnouncementsSent() >= 3; }));
+        }
         EndListening();
         servers_[0]->StopAnnouncing();
         std::vector<std::pair<std::string, Icon>> expected{{kNotFound, Icon::Warning}};
@@ -584,7 +587,7 @@ TEST_F(ServerFinderTest, NoSenderEndsWithTheNotFoundMessage)
         EXPECT_TRUE(view_.closed);
         EXPECT_EQ(folder_.Get("NGTV.INI"), before);
     }
-    QTest::qWait(300);
+    QTest::qWait(300);  // an absence: the time an updater that was started needs for its record
     EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u);
 }
 
@@ -623,7 +626,7 @@ TEST(UpdaterStandIn, GoesOnToRvdmWhenAsked)
     }
     unsetenv("RVAU_START_RVDM");
     ASSERT_TRUE(test::SpinUntil([&] { return folder.Names().count("rvdm.txt") > 0; }, 5s));
-    QTest::qWait(200);
+    QTest::qWait(200);  // an absence: the time a second RVDM would need for its line
     EXPECT_EQ(folder.Get("rvdm.txt"), "2|127.0.0.1|:8080\n") << "once, with the updater's arguments";
     const std::string record = folder.Get("rvau.txt");
     EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2);
@@ -643,8 +646,7 @@ TEST(ServerCheckForm, WindowLayoutAndAnimation)
     EXPECT_EQ(animation->geometry(), QRect(0, 0, 245, 199));
     EXPECT_EQ(label->geometry(), QRect(0, 199, 245, 31));
     const QImage first = animation->grab().toImage();
-    QTest::qWait(150);
-    EXPECT_NE(animation->grab().toImage(), first) << "the animation moves";
+    EXPECT_TRUE(test::SpinUntil([&] { return animation->grab().toImage() != first; }, 2s)) << "the animation moves";
 }
 
 } // namespace
