@@ -12,16 +12,53 @@
 
 namespace {
 
-lodgeview::Blowfish g_cipher;
+using lodgeview::Blowfish;
+
+// The schedules of the keys set most recently. Scheduling a key costs 521 block encipherments
+// (about 20 µs), and callers alternate between a few keys (a request key and a reply key): Init
+// with a key among these only makes its schedule the current one.
+constexpr std::size_t kKeptSchedules = 4;
+struct KeptSchedule {
+    unsigned char key[Blowfish::kMaxKeyBytes];
+    std::size_t keyLen = 0; // 0: no key yet
+    unsigned long lastUse = 0;
+    Blowfish cipher;
+};
+KeptSchedule g_schedules[kKeptSchedules];
+unsigned long g_inits = 0;
+// The schedule Init set last; before any Init, the all-zero tables of an unused slot.
+const Blowfish* g_cipher = &g_schedules[0].cipher;
+
+void SelectKey(const unsigned char* key, std::size_t keyLen)
+{
+    if (keyLen > Blowfish::kMaxKeyBytes)
+        keyLen = Blowfish::kMaxKeyBytes;
+    KeptSchedule* slot = &g_schedules[0];
+    for (KeptSchedule& kept : g_schedules) {
+        if (kept.keyLen == keyLen && std::memcmp(kept.key, key, keyLen) == 0) {
+            slot = &kept;
+            break;
+        }
+        if (kept.lastUse < slot->lastUse)
+            slot = &kept;
+    }
+    if (slot->keyLen != keyLen || std::memcmp(slot->key, key, keyLen) != 0) {
+        // The least recently used slot, never the current schedule (whose use is the latest).
+        slot->cipher.SetKey(key, keyLen);
+        std::memcpy(slot->key, key, keyLen);
+        slot->keyLen = keyLen;
+    }
+    slot->lastUse = ++g_inits;
+    g_cipher = &slot->cipher;
+}
 
 bool InputLengthAccepted(int len) { return len >= 0 && len <= LIBCIPHER_MAX_INPUT; }
 
 // Enciphers in[0..len) with zero padding into out; returns the block length.
 std::size_t EncryptPadded(const unsigned char* in, std::size_t len, unsigned char* out)
 {
-    using lodgeview::Blowfish;
     const std::size_t whole = len / Blowfish::kBlockSize;
-    g_cipher.EncryptEcb(in, out, whole);
+    g_cipher->EncryptEcb(in, out, whole);
     const std::size_t blockLen = lodgeview::PaddedBlockLength(len);
     if (blockLen > whole * Blowfish::kBlockSize) {
         // The partial last block, or the one block of zero bytes of an empty input (whose
@@ -30,7 +67,7 @@ std::size_t EncryptPadded(const unsigned char* in, std::size_t len, unsigned cha
         const std::size_t rest = len - whole * Blowfish::kBlockSize;
         if (rest > 0)
             std::memcpy(last, in + whole * Blowfish::kBlockSize, rest);
-        g_cipher.EncryptEcb(last, out + whole * Blowfish::kBlockSize, 1);
+        g_cipher->EncryptEcb(last, out + whole * Blowfish::kBlockSize, 1);
     }
     return blockLen;
 }
@@ -41,7 +78,7 @@ LIBCIPHER_EXPORT int Init(const unsigned char* key, int keyLen)
 {
     if (keyLen < 1)
         return 1;
-    g_cipher.SetKey(key, static_cast<std::size_t>(keyLen));
+    SelectKey(key, static_cast<std::size_t>(keyLen));
     return 0;
 }
 
@@ -54,8 +91,8 @@ LIBCIPHER_EXPORT int Encrypt(const unsigned char* in, int len, unsigned char* ou
 
 LIBCIPHER_EXPORT int Decrypt(const unsigned char* in, int len, unsigned char* out)
 {
-    if (len > 0 && len % lodgeview::Blowfish::kBlockSize == 0)
-        g_cipher.DecryptEcb(in, out, static_cast<std::size_t>(len) / lodgeview::Blowfish::kBlockSize);
+    if (len > 0 && len % Blowfish::kBlockSize == 0)
+        g_cipher->DecryptEcb(in, out, static_cast<std::size_t>(len) / Blowfish::kBlockSize);
     return len;
 }
 

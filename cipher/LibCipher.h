@@ -2,8 +2,9 @@
 /* LibCipher: Blowfish (ECB) and Base64 for the enciphered service exchange.
  *
  * One key schedule per process: Init sets it, the other four calls use the key most
- * recently set. The library takes no lock; callers serialise Init and the calls that rely
- * on it. All lengths are byte counts; inputs to Encrypt and Base64Encrypt are limited to
+ * recently set. Init with one of the last four keys it was given selects that key's schedule
+ * again instead of computing it. The library takes no lock; callers serialise Init and the
+ * calls that rely on it. All lengths are byte counts; inputs to Encrypt and Base64Encrypt are limited to
  * LIBCIPHER_MAX_INPUT bytes. */
 #ifdef __cplusplus
 extern "C" {

@@ -111,7 +111,7 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
     "OpenSSL \`BF_ecb_encrypt\`: $(fixed "$(awk -v n="$ssl_ns" 'BEGIN { print n / 1000 }')" 2) µs" "$(ratio "$lib_ns" "$ssl_ns")" \
     "≤ 1.25 (throughput ≥ 0.8 × OpenSSL)" "\`build/bench/bench_cipher --benchmark_repetitions=$REPS\`, processor time per call, $(runs_note "$REPS repetitions" cipher)"
   row "\`EncipherText\` / \`DecipherText\` of the 11-field status record" "$(fixed "$enc_us") µs / $(fixed "$dec_us") µs" "—" "—" \
-    "< 50 µs each" "the same run"
+    "< 5 µs each" "the same run"
   row "service exchange IF-SCS-15 (encipher, GET, decipher, parse)" "$(fixed "$ex_us") µs" \
     "raw libcurl GET of the same address: $(fixed "$curl_us") µs" "$(ratio "$ex_us" "$curl_us")" "none set" \
     "\`build/bench/bench_exchange\`, in-process substitute server on loopback, 2000 alternating pairs, medians of single calls, load $(load_of exchange)"

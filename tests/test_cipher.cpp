@@ -179,6 +179,31 @@ TEST(LibCipher, InitRulesForKeyLength)
     EXPECT_EQ(EncryptBytes(block), underLong) << "bytes past 56 must not matter";
 }
 
+// Init selects a key scheduled before instead of scheduling it again: whatever the order of
+// the keys, one of them set again, prefixes of one another, keys alike in their first 56 bytes,
+// more keys than are kept, every encipherment is that of the key set last.
+TEST(LibCipher, KeysSetAgainEncipherAsTheKeySetLast)
+{
+    Bytes longKey(60, 0x5A), longKeyOtherTail = longKey;
+    longKeyOtherTail[58] = 0x00;
+    const std::vector<Bytes> keys = {FromHex("61"), FromHex("6162"), FromHex("616263"), FromHex("626162"),
+                                     longKey, longKeyOtherTail, FromHex("00"), FromHex("0000")};
+    const Bytes block = FromHex("0123456789ABCDEF");
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 200; ++round) {
+        const Bytes& key = keys[rng() % keys.size()];
+        Bytes buffer = key;  // a caller's buffer, changed after Init
+        SetKey(buffer);
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+
+        BF_KEY reference;
+        BF_set_key(&reference, static_cast<int>(std::min<std::size_t>(key.size(), 56)), key.data());
+        Bytes expected(8);
+        BF_ecb_encrypt(block.data(), expected.data(), &reference, BF_ENCRYPT);
+        ASSERT_EQ(EncryptBytes(block), expected) << "round " << round << ", key " << ToHex(key.data(), key.size());
+    }
+}
+
 TEST(LibCipher, EncryptPadsToBlockLength)
 {
     SetKey(std::string("k"));
