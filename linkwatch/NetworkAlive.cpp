@@ -2,10 +2,13 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +57,18 @@ bool IsPort(const std::string& text)
     return value >= 1 && value <= 65535;
 }
 
+// The addresses of a target whose host is an IP address; a null list for a name.
+AddressList NumericAddresses(const CheckTarget& target)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* numeric = nullptr;
+    if (::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &numeric) != 0)
+        numeric = nullptr;
+    return AddressList(numeric, ::freeaddrinfo);
+}
+
 // The state a name lookup shares with the check that waits for it; whichever lets go last
 // frees it, so a lookup that misses the deadline cleans up after itself.
 struct Lookup {
@@ -72,13 +87,10 @@ struct Lookup {
 // thread of its own, waited for until the deadline. A null list when there is none in time.
 AddressList Resolve(const CheckTarget& target, const NetworkProbe& probe, Clock::time_point deadline)
 {
+    if (AddressList numeric = NumericAddresses(target))
+        return numeric;
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-    addrinfo* numeric = nullptr;
-    if (::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &numeric) == 0)
-        return AddressList(numeric, ::freeaddrinfo);
-
     hints.ai_flags = AI_NUMERICSERV;
     auto lookup = std::make_shared<Lookup>();
     try {
@@ -98,17 +110,23 @@ AddressList Resolve(const CheckTarget& target, const NetworkProbe& probe, Clock:
     return AddressList(std::exchange(lookup->result, nullptr), ::freeaddrinfo);
 }
 
-// One non-blocking connection attempt, given up at the deadline.
+// One connection attempt, given up at the deadline: a blocking connect bounded by the send
+// time-out (which connect honours), so that a server that answers at once costs one system call
+// more than a bare connect; one interrupted by a signal goes on in the background and is waited
+// for.
 bool ConnectBy(const addrinfo& address, Clock::time_point deadline)
 {
-    const Descriptor owned{
-        ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol)};
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return false;
+    const Descriptor owned{::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol)};
     const int fd = owned.fd;
-    if (fd < 0)
+    const timeval limit{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0)
         return false;
     if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)
         return true;
-    if (errno != EINPROGRESS)
+    if (errno != EINTR)
         return false;
     pollfd writable{fd, POLLOUT, 0};
     for (;;) {
@@ -176,6 +194,76 @@ std::vector<InterfaceAddress> SystemInterfaces()
     return HasConnectedInterface(list) ? list : AllInterfaces();
 }
 
+namespace {
+
+// The interface list, read again only after the kernel announced a change of a link (flags,
+// carrier) or of an IPv4 or IPv6 address. The socket is subscribed before the first read, so a
+// change during a read is announced and read at the next call.
+class InterfaceWatch {
+public:
+    InterfaceWatch()
+    {
+        fd_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        sockaddr_nl local{};
+        local.nl_family = AF_NETLINK;
+        local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~InterfaceWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    InterfaceWatch(const InterfaceWatch&) = delete;
+    InterfaceWatch& operator=(const InterfaceWatch&) = delete;
+
+    std::vector<InterfaceAddress> Interfaces()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (fd_ < 0)
+            return SystemInterfaces();
+        if (Announced() || !known_) {
+            list_ = SystemInterfaces();
+            known_ = true;
+        }
+        return list_;
+    }
+
+private:
+    // Takes every announcement waiting; true when there was one, or when announcements were
+    // lost (the queue overflowed) or cannot be read.
+    bool Announced()
+    {
+        bool announced = false;
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n >= 0)
+                announced = true;
+            else if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return announced;
+            else if (errno != EINTR)
+                return true;
+        }
+    }
+
+    int fd_ = -1;
+    std::mutex mutex_;
+    bool known_ = false;
+    std::vector<InterfaceAddress> list_;
+};
+
+} // namespace
+
+std::vector<InterfaceAddress> WatchedSystemInterfaces()
+{
+    static InterfaceWatch watch;
+    return watch.Interfaces();
+}
+
 bool HasConnectedInterface(const std::vector<InterfaceAddress>& interfaces)
 {
     return std::any_of(interfaces.begin(), interfaces.end(), [](const InterfaceAddress& entry) {
@@ -225,15 +313,23 @@ std::optional<CheckTarget> ParseCheckUrl(const std::string& url)
     return target;
 }
 
-bool CanConnect(const CheckTarget& target, const NetworkProbe& probe)
+namespace {
+
+bool ConnectAny(const addrinfo* addresses, Clock::time_point deadline)
 {
-    const auto deadline = Clock::now() + probe.timeLimit;
-    const AddressList addresses = Resolve(target, probe, deadline);
-    for (const addrinfo* address = addresses.get(); address && Clock::now() < deadline; address = address->ai_next) {
+    for (const addrinfo* address = addresses; address && Clock::now() < deadline; address = address->ai_next) {
         if (ConnectBy(*address, deadline))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool CanConnect(const CheckTarget& target, const NetworkProbe& probe)
+{
+    const auto deadline = Clock::now() + probe.timeLimit;
+    return ConnectAny(Resolve(target, probe, deadline).get(), deadline);
 }
 
 CNetworkAlive::CNetworkAlive(NetworkProbe probe) : probe_(std::move(probe)) {}
@@ -245,15 +341,16 @@ bool CNetworkAlive::IsAlive(int flags)
         return Fail(NETERR_LAN);
     if (!(flags & NETCHECK_URL))
         return true;
-    std::string url;
+    std::shared_ptr<const CheckUrl> url;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         url = checkUrl_;
     }
-    const std::optional<CheckTarget> target = ParseCheckUrl(url);
-    if (!target || !CanConnect(*target, probe_))
+    if (!url || !url->target)
         return Fail(NETERR_INTERNET);
-    return true;
+    const bool reachable = url->numeric ? ConnectAny(url->numeric.get(), Clock::now() + probe_.timeLimit)
+                                        : CanConnect(*url->target, probe_);
+    return reachable || Fail(NETERR_INTERNET);
 }
 
 bool CNetworkAlive::Fail(int code)
@@ -281,10 +378,14 @@ const wchar_t* CNetworkAlive::GetErrorMessage() const
     }
 }
 
-void CNetworkAlive::SetURL(std::string url)
+void CNetworkAlive::SetURL(const std::string& url)
 {
+    auto parsed = std::make_shared<CheckUrl>();
+    parsed->target = ParseCheckUrl(url);
+    if (parsed->target)
+        parsed->numeric = std::shared_ptr<const addrinfo>(NumericAddresses(*parsed->target).release(), ::freeaddrinfo);
     const std::lock_guard<std::mutex> lock(mutex_);
-    checkUrl_ = std::move(url);
+    checkUrl_ = std::move(parsed);
 }
 
 } // namespace lodgeview

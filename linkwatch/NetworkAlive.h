@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ std::vector<InterfaceAddress> Ipv4Interfaces();
 // is connected, else AllInterfaces.
 std::vector<InterfaceAddress> SystemInterfaces();
 
+// SystemInterfaces as it stood at the kernel's last announcement of a change to a link or an
+// address: a routing netlink socket subscribed to those changes, opened on first use and held
+// for the process, tells whether the list must be read again, so an unchanged system costs one
+// system call. Without that socket every call reads the list.
+std::vector<InterfaceAddress> WatchedSystemInterfaces();
+
 // The connected state: an interface that is up with its carrier (IFF_UP and IFF_RUNNING), not
 // the loopback, with an IPv4 or IPv6 address outside the loopback ranges.
 bool HasConnectedInterface(const std::vector<InterfaceAddress>& interfaces);
@@ -48,7 +55,7 @@ std::optional<CheckTarget> ParseCheckUrl(const std::string& url);
 
 // The system's services the checker relies on.
 struct NetworkProbe {
-    std::function<std::vector<InterfaceAddress>()> interfaces = SystemInterfaces;
+    std::function<std::vector<InterfaceAddress>()> interfaces = WatchedSystemInterfaces;
     // getaddrinfo's contract. Runs on a thread of its own that may outlive the check, so it must
     // own everything it uses.
     std::function<int(const char* host, const char* port, const addrinfo* hints, addrinfo** result)> resolve =
@@ -72,15 +79,20 @@ public:
     int ErrorCode() const;
     // The text of the current error code.
     const wchar_t* GetErrorMessage() const;
-    void SetURL(std::string url);
+    // Parsed here, once: an IP address is kept resolved, a name is looked up at every check.
+    void SetURL(const std::string& url);
 
 private:
+    struct CheckUrl {
+        std::optional<CheckTarget> target;     // nullopt: empty or malformed
+        std::shared_ptr<const addrinfo> numeric; // the target's addresses when its host is an IP address
+    };
     bool Fail(int code);
 
     const NetworkProbe probe_;
     mutable std::mutex mutex_;
     int errorCode_ = NETERR_NONE;
-    std::string checkUrl_;
+    std::shared_ptr<const CheckUrl> checkUrl_; // null before the first SetURL
 };
 
 } // namespace lodgeview

@@ -113,7 +113,7 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
   row "\`EncipherText\` / \`DecipherText\` of the 11-field status record" "$(fixed "$enc_us") µs / $(fixed "$dec_us") µs" "—" "—" \
     "< 5 µs each" "the same run"
   row "service exchange IF-SCS-15 (encipher, GET, decipher, parse)" "$(fixed "$ex_us") µs" \
-    "raw libcurl GET of the same address: $(fixed "$curl_us") µs" "$(ratio "$ex_us" "$curl_us")" "none set" \
+    "raw libcurl GET of the same address: $(fixed "$curl_us") µs" "$(ratio "$ex_us" "$curl_us")" "≤ 1.05" \
     "\`build/bench/bench_exchange\`, in-process substitute server on loopback, 2000 alternating pairs, medians of single calls, load $(load_of exchange)"
   row "OvlSync: 200 files of 1 MiB" "$(summary ovlsync ovlsync_ms) ms" "curl, the same addresses: $(summary ovlsync curl_ms) ms" \
     "$(ratio "$(summary ovlsync ovlsync_ms)" "$(summary ovlsync curl_ms)")" "≤ 1.25" \
@@ -139,7 +139,7 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
     "\`RUNS=$CHAIN scripts/measure_chain.sh\`, $(runs_note "$CHAIN" chain)"
   row "\`RVSC\`: start to the updater started" "$(summary rvsc rvsc_ms) ms" "—" "—" "none set" \
     "\`RUNS=$RVSC scripts/measure_rvsc.sh\`, $(runs_note "$RVSC" rvsc)"
-  row "LinkWatch \`__GetNetworkAlive(3)\`" "$(fixed "$lw_us") µs" "bare TCP connect: $(fixed "$bare_us") µs" "$(ratio "$lw_us" "$bare_us")" "≤ 2" \
+  row "LinkWatch \`__GetNetworkAlive(3)\`" "$(fixed "$lw_us") µs" "bare TCP connect: $(fixed "$bare_us") µs" "$(ratio "$lw_us" "$bare_us")" "≤ 1.2" \
     "\`build/bench/bench_linkwatch --benchmark_filter=Paired\`, 20,000 alternating pairs, medians of single calls, load $(load_of linkwatch)"
   row "\`roomcheck\` with a healthy server" "$(summary roomcheck roomcheck_ms) ms" "—" "—" "< 2000 ms" \
     "\`scripts/measure_roomcheck.sh $ROOMCHECK\`, $(runs_note "$ROOMCHECK" roomcheck)"

@@ -24,6 +24,8 @@ packages=(
   # the Debian package: its build (dpkg-shlibdeps finds its dependencies) and its checks; systemd
   # verifies its user units and runs the end-to-end test's own user manager
   dpkg-dev fakeroot file lintian systemd
+  # links whose carrier comes and goes, in a network namespace of the connectivity test's own
+  iproute2
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
   clang-14 libclang-rt-14-dev
 )

@@ -3,9 +3,13 @@
 #include "linkwatch/NetworkAlive.h"
 
 #include "LoopbackPort.h"
+#include "PollUntil.h"
 
 #include <arpa/inet.h>
 #include <net/if.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,8 @@
 #include <iterator>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -113,6 +119,52 @@ TEST(CheckUrl, HostAndPortOfTheServer)
                             "http://vod.local:000080/", "http://[::1/", "http://[::1]x/", "http://[vod.local]/",
                             "http://a:1:2/", "http://서버.local/"})
         EXPECT_EQ(ParseCheckUrl(url), std::nullopt) << url;
+}
+
+// The watched list decides as a fresh read does, whatever the kernel changes: in a network
+// namespace of its own (root only), a pair of virtual Ethernet links whose carrier comes and
+// goes. Each answer is asked of the watched list before and after the change, so its kept list
+// is in use when the change comes.
+TEST(ConnectedInterface, WatchedListFollowsTheKernel)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child's own process: the watch is made here, in the new namespace.
+        if (::unshare(CLONE_NEWNET) != 0)
+            ::_exit(77);
+        const auto watched = [] { return HasConnectedInterface(WatchedSystemInterfaces()); };
+        const auto fresh = [] { return HasConnectedInterface(SystemInterfaces()); };
+        int step = 0;
+        const auto expect = [&](bool connected) {
+            ++step;
+            if (!test::PollUntil([&] { return fresh() == connected; }, 5s) ||
+                !test::PollUntil([&] { return watched() == connected; }, 100ms)) {
+                std::fprintf(stderr, "step %d: fresh %d, watched %d, expected %d\n", step, fresh(), watched(), connected);
+                ::_exit(1);
+            }
+        };
+        expect(false);
+        if (std::system("ip link add v0 type veth peer name v1 && ip addr add 10.9.9.9/24 dev v0") != 0)
+            ::_exit(77);
+        expect(false);
+        if (std::system("ip link set v0 up && ip link set v1 up") != 0)
+            ::_exit(1);
+        expect(true);
+        if (std::system("ip link set v1 down") != 0) // v0 loses its carrier
+            ::_exit(1);
+        expect(false);
+        if (std::system("ip link set v1 up") != 0)
+            ::_exit(1);
+        expect(true);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no network namespace of its own or no virtual Ethernet here (needs root)";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A probe whose interface list says connected or not.
