@@ -7,14 +7,18 @@
 #include "player/controls/browser/QtWebBrowser.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QVariant>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+
+#include <algorithm>
 
 namespace lodgeview {
 
@@ -23,6 +27,9 @@ namespace {
 constexpr QPoint kOffScreen(-10000, -10000);
 constexpr int kBandHeight = 50;
 constexpr QRect kCloseButton(312, 25, 23, 23);
+// Without a background picture to size it: the band with the close button, which keeps the
+// margin it has from the top on its right too, and some room below.
+constexpr QSize kSmallestWindow(kCloseButton.right() + 1 + kCloseButton.top(), 2 * kBandHeight);
 constexpr QRect kConfirmationPane(3, 31, 232, 250);
 constexpr int kCloseDelayMs = 100;
 constexpr int kPageLimitMs = 10000;
@@ -65,9 +72,14 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     const WebBrowserEvents* payment = &paymentPane_->events;
     connect(payment, &WebBrowserEvents::StatusTextChange, this, &CMVK_PPVDlg::OnStatusText);
     connect(payment, &WebBrowserEvents::DocumentComplete, this, &CMVK_PPVDlg::OnPaymentComplete);
-    connect(payment, &WebBrowserEvents::WindowMoveRequest, this, [this](int x, int y) { move(x, y); });
-    connect(payment, &WebBrowserEvents::WindowResizeRequest, this,
-        [this](int width, int height) { resize(width, height); });
+    connect(payment, &WebBrowserEvents::WindowMoveRequest, this,
+        [this](int x, int y) { Place(QRect(QPoint(x, y), placed_ ? size() : SmallestSize())); });
+    connect(payment, &WebBrowserEvents::WindowResizeRequest, this, [this](int width, int height) {
+        if (placed_)
+            Place(QRect(pos(), QSize(width, height)));
+        else
+            PlaceCentred(QSize(width, height));
+    });
     QWebEnginePage* paymentPage = paymentPane_->page();
     connect(paymentPage, &QWebEnginePage::loadingChanged, this, &CMVK_PPVDlg::OnPaymentLoading);
     connect(paymentPage, &QWebEnginePage::newWindowRequested, this,
@@ -99,8 +111,15 @@ bool CMVK_PPVDlg::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const auto* widget = qobject_cast<QWidget*>(watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget && widget->window() == this)
+        if (!widget || widget->window() != this)
+            return QDialog::eventFilter(watched, event);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
+        // Before the page sees it: a page cannot keep the guest in.
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -134,6 +153,38 @@ void CMVK_PPVDlg::OnPaymentComplete(bool topFrame, const std::string& url)
     paymentPane_->setGeometry(QRect(QPoint(0, 0), size));
     paymentPane_->show();
     paymentShown_ = true;
+    if (!placed_)
+        PlaceCentred(SmallestSize());
+}
+
+QSize CMVK_PPVDlg::SmallestSize() const
+{
+    return background_.isNull() ? kSmallestWindow : background_.size().expandedTo(kSmallestWindow);
+}
+
+void CMVK_PPVDlg::Place(const QRect& requested)
+{
+    const QScreen* screen = QGuiApplication::screenAt(requested.topLeft() + kCloseButton.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size = requested.size().expandedTo(SmallestSize()).boundedTo(available.size());
+    const int x = std::clamp(requested.x(), available.left(), available.right() + 1 - size.width());
+    const int y = std::clamp(requested.y(), available.top(), available.bottom() + 1 - size.height());
+    setGeometry(x, y, size.width(), size.height());
+    placed_ = true;
+}
+
+void CMVK_PPVDlg::PlaceCentred(const QSize& size)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect centred(QPoint(0, 0), size);
+    centred.moveCenter(screen->availableGeometry().center());
+    Place(centred);
 }
 
 void CMVK_PPVDlg::OnStatusText(const std::string& text)

@@ -5,6 +5,14 @@
 // - The window starts off-screen at size zero; the purchase page brings it on screen with
 //   window.moveTo / window.resizeTo. The background picture is W x H: the size the page gives
 //   the window, with a 50-pixel title band at the top that holds the close button.
+// - The page places the window where it likes, within bounds: the whole window stays inside
+//   the available area of the screen, no smaller than W x H (or, without the picture, than the
+//   band with the close button and some room below it) and no larger than that area. A page
+//   that moves it off screen or shrinks it to nothing gets the nearest place and size within.
+// - A page that shows without having placed the window (its script failed first, say) gets it
+//   centred at W x H as the pane shows: the guest sees the page at once, can close it and the
+//   player's further work is not held behind an unseen modal window. Ending it with -2 instead
+//   would refuse a purchase that the page may still complete, and the guest would not know why.
 // - The payment pane loads the requested address and shows, at W x H and clipped below the
 //   band, once its top document completes at that address. The address compared is the one the
 //   browser starts loading for the request: the request as the browser normalises it (scheme and
@@ -25,7 +33,8 @@
 //   in the pane's page and go with the dialog.
 // - The first outcome is final: whatever the pages report afterwards changes nothing.
 // - The close button, Escape and closing the window end the dialog and leave the result as it
-//   is (-2 before any outcome).
+//   is (-2 before any outcome). Escape is taken before the pages see it, so none can keep the
+//   guest in.
 // - While the dialog exists, Enter is swallowed anywhere in its window, inside the pages too,
 //   so that no form is submitted with it.
 // - The window is dragged by any point that no pane or button covers.
@@ -73,9 +82,15 @@ private:
     void OnPaymentComplete(bool topFrame, const std::string& url);
     void OnStatusText(const std::string& text);
     void OnConfirmationClick();
+    // The size no placement goes below.
+    QSize SmallestSize() const;
+    // Sets the geometry within the bounds above, on the screen that holds the requested band.
+    void Place(const QRect& requested);
+    void PlaceCentred(const QSize& size);
 
     std::string startedUrl_; // the requested address as the browser started loading it
     bool paymentShown_ = false;
+    bool placed_ = false;  // brought on screen, by the page or centred
     bool finished_ = false;
     int result_ = kNotBought;
     std::string orderNumber_;
