@@ -19,6 +19,7 @@
 #include <QWebEnginePage>
 
 #include <algorithm>
+#include <optional>
 
 namespace lodgeview {
 
@@ -73,12 +74,9 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     connect(payment, &WebBrowserEvents::StatusTextChange, this, &CMVK_PPVDlg::OnStatusText);
     connect(payment, &WebBrowserEvents::DocumentComplete, this, &CMVK_PPVDlg::OnPaymentComplete);
     connect(payment, &WebBrowserEvents::WindowMoveRequest, this,
-        [this](int x, int y) { Place(QRect(QPoint(x, y), placed_ ? size() : SmallestSize())); });
+        [this](int x, int y) { Place(QPoint(x, y), placed_ ? size() : SmallestSize()); });
     connect(payment, &WebBrowserEvents::WindowResizeRequest, this, [this](int width, int height) {
-        if (placed_)
-            Place(QRect(pos(), QSize(width, height)));
-        else
-            PlaceCentred(QSize(width, height));
+        Place(placed_ ? std::optional(pos()) : std::nullopt, QSize(width, height));
     });
     QWebEnginePage* paymentPage = paymentPane_->page();
     connect(paymentPage, &QWebEnginePage::loadingChanged, this, &CMVK_PPVDlg::OnPaymentLoading);
@@ -154,7 +152,7 @@ void CMVK_PPVDlg::OnPaymentComplete(bool topFrame, const std::string& url)
     paymentPane_->show();
     paymentShown_ = true;
     if (!placed_)
-        PlaceCentred(SmallestSize());
+        Place(std::nullopt, SmallestSize());
 }
 
 QSize CMVK_PPVDlg::SmallestSize() const
@@ -162,29 +160,26 @@ QSize CMVK_PPVDlg::SmallestSize() const
     return background_.isNull() ? kSmallestWindow : background_.size().expandedTo(kSmallestWindow);
 }
 
-void CMVK_PPVDlg::Place(const QRect& requested)
+void CMVK_PPVDlg::Place(std::optional<QPoint> at, QSize size)
 {
-    const QScreen* screen = QGuiApplication::screenAt(requested.topLeft() + kCloseButton.center());
+    // A far-off request is brought near first, so that no sum below can overflow.
+    constexpr int kFar = 1 << 20;
+    if (at)
+        at = QPoint(std::clamp(at->x(), -kFar, kFar), std::clamp(at->y(), -kFar, kFar));
+    const QScreen* screen = at ? QGuiApplication::screenAt(*at + kCloseButton.center()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    const QSize size = requested.size().expandedTo(SmallestSize()).boundedTo(available.size());
-    const int x = std::clamp(requested.x(), available.left(), available.right() + 1 - size.width());
-    const int y = std::clamp(requested.y(), available.top(), available.bottom() + 1 - size.height());
-    setGeometry(x, y, size.width(), size.height());
+    size = size.expandedTo(SmallestSize()).boundedTo(available.size());
+    QRect placed(at.value_or(QPoint()), size);
+    if (!at)
+        placed.moveCenter(available.center());
+    placed.moveTo(std::clamp(placed.x(), available.left(), available.right() + 1 - size.width()),
+        std::clamp(placed.y(), available.top(), available.bottom() + 1 - size.height()));
+    setGeometry(placed);
     placed_ = true;
-}
-
-void CMVK_PPVDlg::PlaceCentred(const QSize& size)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect centred(QPoint(0, 0), size);
-    centred.moveCenter(screen->availableGeometry().center());
-    Place(centred);
 }
 
 void CMVK_PPVDlg::OnStatusText(const std::string& text)

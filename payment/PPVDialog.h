@@ -47,6 +47,7 @@
 #include <QPoint>
 #include <QTimer>
 
+#include <optional>
 #include <string>
 
 class QWebEngineLoadingInfo;
@@ -84,9 +85,9 @@ private:
     void OnConfirmationClick();
     // The size no placement goes below.
     QSize SmallestSize() const;
-    // Sets the geometry within the bounds above, on the screen that holds the requested band.
-    void Place(const QRect& requested);
-    void PlaceCentred(const QSize& size);
+    // Sets the geometry within the bounds above: at the place asked, on the screen that holds
+    // its band, or without one centred on the primary screen.
+    void Place(std::optional<QPoint> at, QSize size);
 
     std::string startedUrl_; // the requested address as the browser started loading it
     bool paymentShown_ = false;

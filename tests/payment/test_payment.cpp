@@ -398,6 +398,10 @@ TEST_F(OwnPagesTest, ThePageCannotPutTheWindowOutOfReach)
             [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(360, 320)); }},
         {"larger than the screen", "window.moveTo(20, 30); window.resizeTo(100000, 100000);",
             [](const QRect& a) { return a; }},
+        {"at the ends of the numbers",
+            "window.moveTo(2147483647, 2147483647); window.resizeTo(2147483647, 2147483647);"
+            "window.moveTo(-2147483648, -2147483648);",
+            [](const QRect& a) { return a; }},
         {"keeps Escape to itself",
             "window.moveTo(20, 30); window.resizeTo(360, 320);"
             "addEventListener('keydown', (e) => { e.preventDefault(); e.stopPropagation(); }, true);",
