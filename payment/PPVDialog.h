@@ -22,7 +22,8 @@
 //   nothing could bring the window on screen or report an outcome. So does one that has not
 //   shown within 10 s (kPageLimitMs, the limit of the player's own exchanges): a server that
 //   accepts and never answers would otherwise hold the player behind an unseen modal dialog for
-//   as long as the browser engine waits, minutes.
+//   as long as the browser engine waits, minutes. Between this limit and the centring above, no
+//   page keeps the window unseen for longer than 10 s.
 // - Status channel: every status text of the payment pane is read as a status record.
 //   RESULT=SUCCEEDED ends the dialog with 0 and NO_ORDER as the order number, RESULT=CLOSE with
 //   -2 and "-----", at once; other texts are ignored.
