@@ -7,14 +7,19 @@
 #include "player/controls/browser/QtWebBrowser.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QVariant>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+
+#include <algorithm>
+#include <optional>
 
 namespace lodgeview {
 
@@ -23,6 +28,9 @@ namespace {
 constexpr QPoint kOffScreen(-10000, -10000);
 constexpr int kBandHeight = 50;
 constexpr QRect kCloseButton(312, 25, 23, 23);
+// Without a background picture to size it: the band with the close button, which keeps the
+// margin it has from the top on its right too, and some room below.
+constexpr QSize kSmallestWindow(kCloseButton.right() + 1 + kCloseButton.top(), 2 * kBandHeight);
 constexpr QRect kConfirmationPane(3, 31, 232, 250);
 constexpr int kCloseDelayMs = 100;
 constexpr int kPageLimitMs = 10000;
@@ -65,9 +73,11 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     const WebBrowserEvents* payment = &paymentPane_->events;
     connect(payment, &WebBrowserEvents::StatusTextChange, this, &CMVK_PPVDlg::OnStatusText);
     connect(payment, &WebBrowserEvents::DocumentComplete, this, &CMVK_PPVDlg::OnPaymentComplete);
-    connect(payment, &WebBrowserEvents::WindowMoveRequest, this, [this](int x, int y) { move(x, y); });
-    connect(payment, &WebBrowserEvents::WindowResizeRequest, this,
-        [this](int width, int height) { resize(width, height); });
+    connect(payment, &WebBrowserEvents::WindowMoveRequest, this,
+        [this](int x, int y) { Place(QPoint(x, y), placed_ ? size() : SmallestSize()); });
+    connect(payment, &WebBrowserEvents::WindowResizeRequest, this, [this](int width, int height) {
+        Place(placed_ ? std::optional(pos()) : std::nullopt, QSize(width, height));
+    });
     QWebEnginePage* paymentPage = paymentPane_->page();
     connect(paymentPage, &QWebEnginePage::loadingChanged, this, &CMVK_PPVDlg::OnPaymentLoading);
     connect(paymentPage, &QWebEnginePage::newWindowRequested, this,
@@ -99,8 +109,15 @@ bool CMVK_PPVDlg::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const auto* widget = qobject_cast<QWidget*>(watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget && widget->window() == this)
+        if (!widget || widget->window() != this)
+            return QDialog::eventFilter(watched, event);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
+        // Before the page sees it: a page cannot keep the guest in.
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -134,6 +151,35 @@ void CMVK_PPVDlg::OnPaymentComplete(bool topFrame, const std::string& url)
     paymentPane_->setGeometry(QRect(QPoint(0, 0), size));
     paymentPane_->show();
     paymentShown_ = true;
+    if (!placed_)
+        Place(std::nullopt, SmallestSize());
+}
+
+QSize CMVK_PPVDlg::SmallestSize() const
+{
+    return background_.isNull() ? kSmallestWindow : background_.size().expandedTo(kSmallestWindow);
+}
+
+void CMVK_PPVDlg::Place(std::optional<QPoint> at, QSize size)
+{
+    // A far-off request is brought near first, so that no sum below can overflow.
+    constexpr int kFar = 1 << 20;
+    if (at)
+        at = QPoint(std::clamp(at->x(), -kFar, kFar), std::clamp(at->y(), -kFar, kFar));
+    const QScreen* screen = at ? QGuiApplication::screenAt(*at + kCloseButton.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    size = size.expandedTo(SmallestSize()).boundedTo(available.size());
+    QRect placed(at.value_or(QPoint()), size);
+    if (!at)
+        placed.moveCenter(available.center());
+    placed.moveTo(std::clamp(placed.x(), available.left(), available.right() + 1 - size.width()),
+        std::clamp(placed.y(), available.top(), available.bottom() + 1 - size.height()));
+    setGeometry(placed);
+    placed_ = true;
 }
 
 void CMVK_PPVDlg::OnStatusText(const std::string& text)

@@ -5,6 +5,14 @@
 // - The window starts off-screen at size zero; the purchase page brings it on screen with
 //   window.moveTo / window.resizeTo. The background picture is W x H: the size the page gives
 //   the window, with a 50-pixel title band at the top that holds the close button.
+// - The page places the window where it likes, within bounds: the whole window stays inside
+//   the available area of the screen, no smaller than W x H (or, without the picture, than the
+//   band with the close button and some room below it) and no larger than that area. A page
+//   that moves it off screen or shrinks it to nothing gets the nearest place and size within.
+// - A page that shows without having placed the window (its script failed first, say) gets it
+//   centred at W x H as the pane shows: the guest sees the page at once, can close it and the
+//   player's further work is not held behind an unseen modal window. Ending it with -2 instead
+//   would refuse a purchase that the page may still complete, and the guest would not know why.
 // - The payment pane loads the requested address and shows, at W x H and clipped below the
 //   band, once its top document completes at that address. The address compared is the one the
 //   browser starts loading for the request: the request as the browser normalises it (scheme and
@@ -14,7 +22,8 @@
 //   nothing could bring the window on screen or report an outcome. So does one that has not
 //   shown within 10 s (kPageLimitMs, the limit of the player's own exchanges): a server that
 //   accepts and never answers would otherwise hold the player behind an unseen modal dialog for
-//   as long as the browser engine waits, minutes.
+//   as long as the browser engine waits, minutes. Between this limit and the centring above, no
+//   page keeps the window unseen for longer than 10 s.
 // - Status channel: every status text of the payment pane is read as a status record.
 //   RESULT=SUCCEEDED ends the dialog with 0 and NO_ORDER as the order number, RESULT=CLOSE with
 //   -2 and "-----", at once; other texts are ignored.
@@ -25,7 +34,8 @@
 //   in the pane's page and go with the dialog.
 // - The first outcome is final: whatever the pages report afterwards changes nothing.
 // - The close button, Escape and closing the window end the dialog and leave the result as it
-//   is (-2 before any outcome).
+//   is (-2 before any outcome). Escape is taken before the pages see it, so none can keep the
+//   guest in.
 // - While the dialog exists, Enter is swallowed anywhere in its window, inside the pages too,
 //   so that no form is submitted with it.
 // - The window is dragged by any point that no pane or button covers.
@@ -38,6 +48,7 @@
 #include <QPoint>
 #include <QTimer>
 
+#include <optional>
 #include <string>
 
 class QWebEngineLoadingInfo;
@@ -73,9 +84,15 @@ private:
     void OnPaymentComplete(bool topFrame, const std::string& url);
     void OnStatusText(const std::string& text);
     void OnConfirmationClick();
+    // The size no placement goes below.
+    QSize SmallestSize() const;
+    // Sets the geometry within the bounds above: at the place asked, on the screen that holds
+    // its band, or without one centred on the primary screen.
+    void Place(std::optional<QPoint> at, QSize size);
 
     std::string startedUrl_; // the requested address as the browser started loading it
     bool paymentShown_ = false;
+    bool placed_ = false;  // brought on screen, by the page or centred
     bool finished_ = false;
     int result_ = kNotBought;
     std::string orderNumber_;

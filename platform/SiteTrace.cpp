@@ -3,13 +3,15 @@
 #include "platform/Trace.h"
 
 #include <cstring>
+#include <string>
 
 namespace lodgeview {
 
-void TraceWithSite(const std::string& message, const char* file, int line)
+void TraceWithSite(std::string_view message, const char* file, int line)
 {
     const char* slash = std::strrchr(file, '/');
-    Trace(message + "::[" + (slash ? slash + 1 : file) + "][" + std::to_string(line) + "]");
+    // The message may be cut; the site never is.
+    Trace(message, std::string("::[") + (slash ? slash + 1 : file) + "][" + std::to_string(line) + "]");
 }
 
 } // namespace lodgeview

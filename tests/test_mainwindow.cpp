@@ -11,6 +11,7 @@
 #include "player/widgets/WindowFrame.h"
 
 #include "LoopbackHttpServer.h"
+#include "SpinEventLoop.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeMediaPlayer.h"
 #include "fakes/FakeWebBrowser.h"
@@ -23,6 +24,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace lodgeview {
 namespace {
@@ -117,16 +120,42 @@ TEST_F(MainWindowTest, MenuLayouts)
     }
 }
 
-TEST_F(MainWindowTest, CartoonLayoutFixesTheSizeAndStopsTheMovie)
+// The cartoon menu presses the panel's Stop: the movie stops, the Stop report goes out, the
+// playlist is emptied and the Play button shows its Play picture again.
+TEST_F(MainWindowTest, CartoonLayoutFixesTheSizeAndPressesStop)
 {
-    Window();
-    vlc.Add("http://movie", {});
-    vlc.PlayItem(1);
+    std::mutex lock;
+    std::vector<std::string> commands;
+    server.server().Get("/ZUVU_SCS/pcs.do", [&](const httplib::Request& req, httplib::Response& res) {
+        const std::lock_guard<std::mutex> hold(lock);
+        commands.push_back(req.get_param_value("CMD"));
+        res.set_content("", "text/xml");
+    });
+    const auto sent = [&] {
+        const std::lock_guard<std::mutex> hold(lock);
+        return commands;
+    };
+    auto* panel = new TfrmMediaControl(dm, vlc, clock, http);
+    Window().DockMediaControl(*panel);
+    panel->Control().MovieActive = true;
+    vlc.PlayItem(vlc.Add("http://movie", {}));
+    panel->Control().SetPlayState(kInputPlaying);
+    const QImage playPicture =
+        QImage(QString(LODGEVIEW_BIN_DIR) + "Images/media_01_1.bmp").convertToFormat(QImage::Format_RGB32);
+    const auto shown = [panel] {
+        return panel->findChild<TImageButton*>("btnPlay")->Displayed().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_NE(shown(), playPicture);
+
     Window().btnMainMenuClick(1);
     EXPECT_FALSE(Window().MovieMenuActive());
     EXPECT_EQ(Window().minimumSize(), QSize(993, 558));
     EXPECT_EQ(Window().maximumSize(), QSize(993, 558));
     EXPECT_EQ(vlc.state, kInputNone);
+    EXPECT_EQ(vlc.ItemCount(), 0);
+    EXPECT_EQ(shown(), playPicture);
+    EXPECT_TRUE(test::SpinUntil([&] { return panel->Control().PendingReports() == 0; }));
+    EXPECT_EQ(sent(), std::vector<std::string>{"IF-VLC-04"});
     EXPECT_FALSE(newMedia.visible);
 
     Window().btnMainMenuClick(0);

@@ -444,8 +444,10 @@ void TfrmMorvikPlayer::btnMainMenuClick(int tag)
     }
     if (!l.titlePicture.empty())
         LoadTitlePicture(QString::fromStdString(l.titlePicture));
-    if (l.pressStop && controls_.VLC && controls_.VLC->ItemCount() > 0)
-        controls_.VLC->Stop();
+    // The panel's Stop, with all a press does: the Stop report, the playlist cleared, the Play
+    // picture back.
+    if (l.pressStop && panel_)
+        panel_->Control().btnMediaControlClick(MediaControl::kStop);
     if (l.highlight)
         HighlightMenu(tag);
 }

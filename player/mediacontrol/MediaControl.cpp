@@ -158,6 +158,7 @@ void MediaControl::btnMediaControlClick(int tag)
     case kStop:
         if (state == kInputNone)
             return;
+        ++positionGeneration_;
         vlc_.Stop();
         ClearPlaylist();
         QueueReport("IF-VLC-04", "");
@@ -275,6 +276,7 @@ void MediaControl::SetPlayState(int code)
 void MediaControl::SetTotalTime(const std::string& text)
 {
     const std::int64_t maximum = TimeTextToMs(text);
+    ++positionGeneration_;
     seekMaximum_ = std::max<std::int64_t>(maximum, 0);
     seekPosition_ = 0;
     seekPageStep_ = std::max<std::int64_t>(seekMaximum_ / 100, 1);
@@ -283,6 +285,12 @@ void MediaControl::SetTotalTime(const std::string& text)
 }
 
 void MediaControl::SetPlayTime(const std::string& text)
+{
+    ShowPlayTime(text);
+    ++positionGeneration_;
+}
+
+void MediaControl::ShowPlayTime(const std::string& text)
 {
     const std::int64_t position = TimeTextToMs(text);
     playTimeText_ = text;
@@ -349,7 +357,7 @@ void MediaControl::RunSeekExchange(bool withMac)
     // A slider without a length (no total time yet) names no place in the movie.
     if (seekMaximum_ <= 0)
         return;
-    ++seeks_;
+    ++positionGeneration_;
     Guarded("seek exchange", [&] {
         if (!Client().MediaNotice("IF-VLC-07", "").Succeeded())
             return;
@@ -377,14 +385,15 @@ void MediaControl::PlayTimerTimer()
 {
     // The poll runs on the worker, as the Stop report does: it comes every second, so a server
     // that accepts and never answers would otherwise hold the user-interface thread for one
-    // time-out after another. One poll at a time; its answer is dropped when a seek began after
-    // it was asked, since it tells the position before the seek.
+    // time-out after another. One poll at a time; its answer is dropped when the position
+    // started anew after it was asked (a seek, Stop, another movie), since it tells the position
+    // of what played before: a late answer must not set the next movie's elapsed time.
     Guarded("PlayTimer", [this] {
         if (Busy || pollPending_ || vlc_.InputState() != kInputPlaying)
             return;
         pollPending_ = true;
         worker_.Post([this, worker = &worker_, server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, mac = GetMacText(),
-                      seeks = seeks_](const std::atomic<bool>& stopping) {
+                      generation = positionGeneration_](const std::atomic<bool>& stopping) {
             std::optional<double> at;
             try {
                 CurlHttpClient http({}, &stopping);
@@ -394,11 +403,11 @@ void MediaControl::PlayTimerTimer()
             } catch (const std::exception& e) {
                 Trace(std::string("position poll: ") + e.what());
             }
-            worker->PostResult([this, at, seeks] {
+            worker->PostResult([this, at, generation] {
                 pollPending_ = false;
                 Guarded("PlayTimer", [&] {
-                    if (at && seeks == seeks_ && !Busy)
-                        SetPlayTime(MsToTimeText(RoundHalfEven(static_cast<double>(seekMaximum_) * *at)));
+                    if (at && generation == positionGeneration_ && !Busy)
+                        ShowPlayTime(MsToTimeText(RoundHalfEven(static_cast<double>(seekMaximum_) * *at)));
                 });
             });
         });

@@ -75,6 +75,7 @@ public:
 
     // Operations the main form and the movie session use.
     void SetPlayState(int code);
+    // Both start the position anew: a position poll under way is no longer heard.
     void SetTotalTime(const std::string& text);  // throws as TimeTextToMs
     void SetPlayTime(const std::string& text);   // throws as TimeTextToMs
     std::int64_t GetPosition() const;
@@ -100,6 +101,8 @@ private:
     ServiceClient Client() const;
     // The seek slider's position, clamped to 0..maximum.
     void MoveSeekSlider(std::int64_t position);
+    // The elapsed time and the slider at this "hh:mm:ss" position; throws as TimeTextToMs.
+    void ShowPlayTime(const std::string& text);
     // Asks the server (IF-VLC-07) and restarts the movie at the slider's position. A refusal,
     // an unreadable reply and a failing player call end it quietly: the player is left as the
     // failing step left it and nothing is shown.
@@ -123,7 +126,10 @@ private:
     std::string playTimeText_ = "00:00:00";
     int noticeIndex_ = 0;
     bool pollPending_ = false; // a position poll is with the worker
-    int seeks_ = 0;            // seek exchanges begun, to tell a poll's answer from before one
+    // Bumped whenever the position starts anew: a seek, Stop, a new item's length, a position
+    // set from outside (a movie's start or end). A poll's answer counts only if none came
+    // between its question and its answer.
+    int positionGeneration_ = 0;
 
     std::unique_ptr<ClockTimer> playTimer_, messageTimer_, noticeTimer_;
     // Last, so that it ends first: its jobs hold copies, and their results reach this object

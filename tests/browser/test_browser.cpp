@@ -134,6 +134,22 @@ status = '';
     EXPECT_EQ(Evaluate("window.status").toString().toStdString(), "TAVIRA_VIDEO=CONTENT_ID:M0002|CLASS:Y");
 }
 
+// A status text over the limit never reaches the host, neither whole nor in part; the page
+// still reads back what it set.
+TEST_F(BrowserTest, StatusTextsOverTheLimitAreNotReported)
+{
+    const int limit = QtWebBrowser::kStatusTextLimit;
+    Serve("long.html", "<!doctype html><script>window.status = 'a'.repeat(" + std::to_string(limit)
+            + "); window.status = 'b'.repeat(" + std::to_string(limit + 1) + "); window.status = 'after';</script>");
+    ASSERT_TRUE(Open("long.html"));
+    ASSERT_TRUE(SpinUntil([&] { return StatusSeen("after"); }));
+    EXPECT_EQ(status_, (std::vector<std::string>{std::string(static_cast<std::size_t>(limit), 'a'), "after"}));
+    browser_.RunScript("window.status = 'b'.repeat(" + std::to_string(limit + 1) + ");");
+    EXPECT_EQ(Evaluate("window.status.length").toInt(), limit + 1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(status_.size(), 3u);
+}
+
 TEST_F(BrowserTest, LinksUnderThePointerAreReported)
 {
     Serve("links.html", R"(<!doctype html>

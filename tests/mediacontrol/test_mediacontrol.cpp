@@ -496,7 +496,7 @@ TEST_F(MediaControlTest, AnUnknownTerminalOrABrokenReplyLeavesTheElapsedTime)
 
 // The poll comes every second: with a server that accepts and never answers, each would hold
 // the user-interface thread for the client's whole time limit, one after another. It runs on
-// the worker, one at a time, and an answer from before a seek is dropped.
+// the worker, one at a time.
 TEST_F(MediaControlTest, APollNeverHoldsTheUserInterfaceAndOneRunsAtATime)
 {
     const std::string mac = GetMacText();
@@ -507,15 +507,57 @@ TEST_F(MediaControlTest, APollNeverHoldsTheUserInterfaceAndOneRunsAtATime)
     clock.Advance(3s);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
     EXPECT_EQ(control->PendingReports(), 1u) << "one poll at a time";
-    control->btnMediaControlClick(MediaControl::kNext);  // a seek while the poll waits
     Settle();
     EXPECT_EQ(Sent("IF-VLC-30"), 1u);
-    EXPECT_NE(control->PlayTimeText(), "01:40:00") << "the answer from before the seek";
+    EXPECT_EQ(control->PlayTimeText(), "01:40:00");
+}
 
-    server.server().ClearFaults();
+// An answer tells the position of what played when it was asked: once the position has started
+// anew (a seek, Stop, the end, another movie) it is dropped, or the next movie would show the
+// last one's elapsed time, and a preview's countdown would start from it.
+TEST_F(MediaControlTest, ALateAnswerForWhatPlayedBeforeIsDropped)
+{
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::string shown;  // the elapsed time after the answer has come
+    } cases[] = {
+        {"seek", [&] { control->btnMediaControlClick(MediaControl::kNext); }, "00:16:40"},
+        {"stop", [&] { control->btnMediaControlClick(MediaControl::kStop); }, "00:16:40"},
+        {"end of playback",
+            [&] {
+                vlc.Stop();
+                control->SetPlayState(kInputNone);
+                control->SetPlayTime("00:00:00");
+            },
+            "00:00:00"},
+        // As the session starts the next one: the elapsed time reset, then the new length.
+        {"another movie",
+            [&] {
+                control->SetPlayTime("00:00:00");
+                vlc.PlayItem(vlc.Add(server.Url("/media/movie.ts?ID_MOVIE=M1002"), {}));
+                control->SetTotalTime("00:50:00");
+            },
+            "00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpGet(server.Url("/media/movie.ts?ID_MOVIE=M1001&POS=1&MAC=" + GetMacText()));  // the server's position: the end
+        PlayMovie("00:16:40");
+        Fault("delay,ms=500,match=IF-VLC-30");
+        const std::size_t sent = Sent("IF-VLC-30");
+        clock.Advance(1s);
+        ASSERT_EQ(control->PendingReports(), 1u);
+        c.meanwhile();
+        Settle();
+        EXPECT_EQ(Sent("IF-VLC-30"), sent + 1);
+        EXPECT_EQ(control->PlayTimeText(), c.shown);
+        server.server().ClearFaults();
+    }
+    // The next poll is heard again.
     clock.Advance(1s);
     Settle();
-    EXPECT_EQ(control->PlayTimeText(), "01:40:00");
+    EXPECT_EQ(control->PlayTimeText(), "00:50:00");
 }
 
 TEST_F(MediaControlTest, WithTheServerGoneNothingChangesAndNothingIsThrown)

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QVariant>
@@ -242,6 +243,16 @@ protected:
             + list + ") window.status = text; });</script>";
     }
 
+    // Runs ppvhost, the outside host: its standard output and error.
+    static std::pair<std::string, std::string> host(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(LODGEVIEW_PPVHOST, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return std::make_pair(
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString());
+    }
+
     test::PageServer pages_;
 };
 
@@ -361,6 +372,79 @@ TEST_F(OwnPagesTest, APageThatDoesNotComeWithinTenSecondsEndsTheDialog)
     EXPECT_TRUE(Untouched(buffer));
 }
 
+// Whatever the page asks, the window stays inside the screen's available area, no smaller than
+// the background picture (360 x 320) and no larger than that area, and Escape leaves it: a page
+// cannot leave the guest behind an unseen or unusable modal window.
+TEST_F(OwnPagesTest, ThePageCannotPutTheWindowOutOfReach)
+{
+    const struct {
+        const char* name;
+        const char* script;  // run at the page's load
+        std::function<QRect(const QRect& available)> expected;
+    } cases[] = {
+        {"placed within bounds", "window.moveTo(20, 30); window.resizeTo(400, 350);",
+            [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(400, 350)); }},
+        {"script fails before placing", "placeTheWindow(); window.moveTo(20, 30);",
+            [](const QRect& a) {
+                QRect r(0, 0, 360, 320);
+                r.moveCenter(a.center());
+                return r;
+            }},
+        {"moved off screen", "window.moveTo(-10000, -10000); window.resizeTo(360, 320);",
+            [](const QRect& a) { return QRect(a.topLeft(), QSize(360, 320)); }},
+        {"moved past the far corner", "window.resizeTo(360, 320); window.moveTo(100000, 100000);",
+            [](const QRect& a) { return QRect(a.bottomRight() - QPoint(359, 319), QSize(360, 320)); }},
+        {"shrunk to a pixel", "window.moveTo(20, 30); window.resizeTo(1, 1);",
+            [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(360, 320)); }},
+        {"larger than the screen", "window.moveTo(20, 30); window.resizeTo(100000, 100000);",
+            [](const QRect& a) { return a; }},
+        {"at the ends of the numbers",
+            "window.moveTo(2147483647, 2147483647); window.resizeTo(2147483647, 2147483647);"
+            "window.moveTo(-2147483648, -2147483648);",
+            [](const QRect& a) { return a; }},
+        {"keeps Escape to itself",
+            "window.moveTo(20, 30); window.resizeTo(360, 320);"
+            "addEventListener('keydown', (e) => { e.preventDefault(); e.stopPropagation(); }, true);",
+            [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(360, 320)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve("place", std::string("<!doctype html><input id=field><script>addEventListener('load', () => {")
+                + "document.getElementById('field').focus();" + c.script + "});</script>");
+        Buffer buffer = GuardedBuffer();
+        QRect window, available, closeButton;
+        bool closeButtonShown = false;
+        QElapsedTimer sinceShown, sinceEscape;
+        const int result = Buy(Address("place"), buffer.data(), [&](QDialog& dialog) {
+            QWebEngineView* pane = PaymentPane(dialog);
+            if (!Shown(pane) || sinceEscape.isValid())
+                return;
+            if (!sinceShown.isValid())
+                sinceShown.start();
+            // Placement requests made at the load arrive with the completion; give them time.
+            if (sinceShown.elapsed() < 300)
+                return;
+            window = dialog.geometry();
+            available = dialog.screen()->availableGeometry();
+            const auto* button = dialog.findChild<QAbstractButton*>("closeButton");
+            closeButton = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            closeButtonShown = button->isVisible();
+            dialog.activateWindow();
+            pane->setFocus();
+            QTest::keyClick(pane->focusProxy() ? pane->focusProxy() : pane, Qt::Key_Escape);
+            sinceEscape.start();
+        });
+        ASSERT_TRUE(sinceEscape.isValid());
+        EXPECT_LT(sinceEscape.elapsed(), 1000) << "Escape ends the dialog";
+        EXPECT_EQ(result, -2);
+        EXPECT_TRUE(Untouched(buffer));
+        EXPECT_EQ(window, c.expected(available));
+        EXPECT_TRUE(available.contains(window)) << "available " << available.width() << "x" << available.height();
+        EXPECT_TRUE(closeButtonShown);
+        EXPECT_TRUE(window.contains(closeButton));
+    }
+}
+
 TEST_F(OwnPagesTest, AConfirmationButtonClickEndsWithAPurchase100msLater)
 {
     Serve("opener", std::string("<!doctype html><script>addEventListener('load', () => {") + kPlace
@@ -446,13 +530,6 @@ TEST_F(OwnPagesTest, EnterIsSwallowedInsideThePage)
 TEST_F(OwnPagesTest, AnOutsideHostCallsDoPPVByName)
 {
     Serve("report", ReportingPage({"RESULT=SUCCEEDED|NO_ORDER=42"}));
-    const auto host = [](const QStringList& arguments) {
-        QProcess process;
-        process.start(LODGEVIEW_PPVHOST, arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return std::make_pair(
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString());
-    };
     const QString module = LODGEVIEW_PPVMODULE, address = QString::fromStdString(Address("report"));
 
     const auto [bought, boughtTrace] = host({module, address});
@@ -472,6 +549,32 @@ TEST_F(OwnPagesTest, AnOutsideHostCallsDoPPVByName)
         EXPECT_EQ(refused, "-2 untouched\n") << b.option;
         EXPECT_THAT(refusedTrace, HasSubstr(b.reason)) << b.option;
     }
+}
+
+// A page's status text costs the host at most 64 KiB characters: a longer one is dropped with
+// a short trace before anything reads it, even one that reports a purchase; and no trace line,
+// whatever text it quotes, runs past 4 KiB characters, the trace site still at its end.
+TEST_F(OwnPagesTest, OverlongStatusTextsAreDroppedAndTraceLinesCut)
+{
+    const std::string kept = "RESULT=SUCCEEDED|NO_ORDER=42|PAD=" + std::string(5000, 'y');
+    const std::string dropped = "RESULT=SUCCEEDED|NO_ORDER=1|PAD=";
+    Serve("long", std::string("<!doctype html><script>addEventListener('load', () => {") + kPlace + "window.status = '"
+            + dropped + "' + 'x'.repeat(65536 - " + std::to_string(dropped.size()) + " + 1);"
+            + "window.status = '" + kept + "'; });</script>");
+    const auto [output, trace] = host({LODGEVIEW_PPVMODULE, QString::fromStdString(Address("long"))});
+
+    EXPECT_EQ(output, "0 42\n");
+    EXPECT_THAT(trace, HasSubstr("ppvhost: status text of 65537 characters dropped [" + Address("long") + "]::[QtWebBrowser.cpp]["));
+    const std::string status = "Status[" + kept + "]";
+    EXPECT_THAT(trace, HasSubstr("ppvhost: " + status.substr(0, 4096) + "...["
+                                 + std::to_string(status.size() - 4096) + " characters left out]::[PPVDialog.cpp]["));
+    std::size_t longest = 0;
+    for (std::size_t at = 0; at < trace.size();) {
+        const std::size_t end = std::min(trace.find('\n', at), trace.size());
+        longest = std::max(longest, end - at);
+        at = end + 1;
+    }
+    EXPECT_LT(longest, 4096u + 100u);
 }
 
 TEST(HoverButton, DrawsTheFrameOfItsStateAndLetsMagentaThrough)

@@ -1,5 +1,7 @@
 #include "player/controls/browser/QtWebBrowser.h"
 
+#include "platform/SiteTrace.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,12 +17,13 @@ namespace lodgeview {
 
 namespace {
 
-// Main world, every frame, before the page's own scripts; called with the token. Everything is
-// reported as the token, a kind, ":" and the payload, which runs to the end of the message.
-// The accessors and functions a page can reach show only their own source, never the token.
-// Inner frames report their load (the view reports only the top frame's); moveTo and resizeTo
-// are the top frame's only, as in a browser window.
-constexpr char kPageScript[] = R"js((function (token) {
+// Main world, every frame, before the page's own scripts; called with the token and the status
+// text limit. Everything is reported as the token, a kind, ":" and the payload, which runs to
+// the end of the message. A status text over the limit is reported by its length alone, so that
+// it never crosses to the host. The accessors and functions a page can reach show only their
+// own source, never the token. Inner frames report their load (the view reports only the top
+// frame's); moveTo and resizeTo are the top frame's only, as in a browser window.
+constexpr char kPageScript[] = R"js((function (token, limit) {
     'use strict';
     const post = console.debug.bind(console);
     const toText = String;
@@ -30,7 +33,13 @@ constexpr char kPageScript[] = R"js((function (token) {
         configurable: true,
         enumerable: true,
         get() { return status; },
-        set(text) { status = toText(text); report('status', status); },
+        set(text) {
+            status = toText(text);
+            if (status.length > limit)
+                report('overlong', status.length);
+            else
+                report('status', status);
+        },
     });
     if (window !== window.top) {
         window.addEventListener('load', () => report('frame', location.href));
@@ -102,7 +111,7 @@ QtWebBrowser::QtWebBrowser(QWidget* parent)
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
-    script.setSourceCode(QStringLiteral("%1('%2');").arg(QLatin1String(kPageScript), token_));
+    script.setSourceCode(QStringLiteral("%1('%2', %3);").arg(QLatin1String(kPageScript), token_).arg(kStatusTextLimit));
     page->scripts().insert(script);
     setPage(page);
 
@@ -111,7 +120,7 @@ QtWebBrowser::QtWebBrowser(QWidget* parent)
         if (url == hoveredLink_)
             return;
         hoveredLink_ = url;
-        emit events.StatusTextChange(ToStd(url));
+        RaiseStatusText(url);
     });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok)
@@ -155,6 +164,19 @@ void QtWebBrowser::HookButtons(const std::vector<std::string>& ids)
     page()->runJavaScript(call, QWebEngineScript::ApplicationWorld);
 }
 
+void QtWebBrowser::RaiseStatusText(QStringView text)
+{
+    if (text.size() > kStatusTextLimit)
+        DropStatusText(text.size());
+    else
+        emit events.StatusTextChange(ToStd(text));
+}
+
+void QtWebBrowser::DropStatusText(qint64 length)
+{
+    TraceWithSite("status text of " + std::to_string(length) + " characters dropped [" + Url() + "]");
+}
+
 std::string QtWebBrowser::Url() const
 {
     return url().toString(QUrl::FullyEncoded).toStdString();
@@ -169,7 +191,9 @@ bool QtWebBrowser::Deliver(const QString& message)
     const QStringView kind = body.left(colon);
     const QStringView payload = body.mid(colon + 1);
     if (kind == u"status") {
-        emit events.StatusTextChange(ToStd(payload));
+        RaiseStatusText(payload);
+    } else if (kind == u"overlong") {
+        DropStatusText(payload.toLongLong());
     } else if (kind == u"frame") {
         emit events.DocumentComplete(false, ToStd(payload));
     } else if (kind == u"hooked") {

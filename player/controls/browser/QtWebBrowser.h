@@ -3,7 +3,9 @@
 // logic holds it as a WebBrowser.
 //
 // Page scripts reach the host through a script injected into every frame at document creation:
-// window.status becomes an accessor whose every assignment is reported, and the top frame's
+// window.status becomes an accessor whose every assignment is reported (a text of more than
+// kStatusTextLimit characters only by a trace of its length: no status text of a page or link
+// address costs the host more than that limit), and the top frame's
 // window.moveTo / window.resizeTo report instead of acting. Reports travel as console messages
 // that start with a random token of this browser; the token lives only in closures and
 // isolated-world scripts, so a page can neither read it nor forge a report. Console messages
@@ -23,6 +25,9 @@ class QtWebBrowser final : public QWebEngineView, public WebBrowser {
     Q_OBJECT
 
 public:
+    // Far above any command or status record a page sends; UTF-16 characters, as pages count.
+    static constexpr int kStatusTextLimit = 64 * 1024;
+
     explicit QtWebBrowser(QWidget* parent = nullptr);
 
     void Navigate(const std::string& url) override;
@@ -41,6 +46,9 @@ private:
 
     // Raises the event a token-bearing console message carries; false for other messages.
     bool Deliver(const QString& message);
+    // StatusTextChange for a text within the limit, a trace for a longer one.
+    void RaiseStatusText(QStringView text);
+    void DropStatusText(qint64 length);
 
     const QString token_;
     QString hoveredLink_;
