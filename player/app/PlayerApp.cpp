@@ -44,10 +44,8 @@ void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrow
     seams.warn = warn;
     // The session's exchanges go out from its worker, each with a client of its own that the
     // session's end aborts: closing the program never waits for a slow server.
-    SessionLink link;
-    link.newClient = [](const std::atomic<bool>& abort) { return std::make_unique<CurlHttpClient>(HttpLimits{}, &abort); };
     session_ = std::make_unique<MovieSession>(dm_,
-        SessionControls{*vlc_, panel->Control(), loading, *window, window->StatusTimer()}, clock_, std::move(link), seams);
+        SessionControls{*vlc_, panel->Control(), loading, *window, window->StatusTimer()}, clock_, SessionLink{}, seams);
     window->AttachSession(*session_);
     session_->KeepViewingRecord(dm_.AppPath + kViewingRecordName);
 

@@ -65,8 +65,10 @@ inline constexpr std::chrono::milliseconds kExchangeBound{5000};
 // client of its own, made on the user-interface thread when the exchange is asked for and used
 // on the worker alone; it gives up within its own time limits and about a second after abort is
 // set (the start stopped waiting for it, or the session ends).
+// The program's clients are CurlHttpClient with HttpGet's limits.
 struct SessionLink {
-    std::function<std::unique_ptr<HttpClient>(const std::atomic<bool>& abort)> newClient;
+    std::function<std::unique_ptr<HttpClient>(const std::atomic<bool>& abort)> newClient =
+        [](const std::atomic<bool>& abort) { return std::make_unique<CurlHttpClient>(HttpLimits{}, &abort); };
     std::chrono::milliseconds exchangeBound = kExchangeBound;
 };
 
@@ -139,10 +141,10 @@ public:
     bool CheckPaidMovie(const std::string& movieId);
     bool RunPurchase(const std::string& room, const std::string& movieId, const std::string& mac);
     // Stops a running movie, authorises the new one (IF-SCS-14) and plays it; every report made
-    // on the way names the new movie. Failures the
-    // server reports are warned about here; other errors (a broken reply, a number that is not
-    // one, the media player) are thrown for the caller's warning box. The panel's Busy is
-    // cleared on every way out.
+    // for the new movie names it, the advertisement's too. Failures the server reports, and an
+    // authorisation that does not come within the exchange bound, are warned about here; other
+    // errors (a broken reply, a number that is not one, the media player) are thrown for the
+    // caller's warning box. The panel's Busy is cleared on every way out.
     void StartPlay(const PlayCommand& command);
     int AddToPlayList(const std::string& url, const std::string& totalTime, bool isAdvertisement);
     // IF-SCS-15, made now (its fields are taken here) and sent from the worker after every

@@ -81,9 +81,15 @@ TEST_F(ViewingRecordTest, FileFollowsTheReports)
     EXPECT_EQ(Parsed(folder.Get(kViewingRecordName)), FormatViewing(later));
     EXPECT_EQ(folder.Names(), std::set<std::string>{kViewingRecordName}) << "no temporary file stays";
 
+    // The reports go out from a worker: the end of a viewing can be answered after the next
+    // viewing has taken the file, which stays.
+    const Viewing next{"M2002", "20250102050100", 0, "100", "1", "", "00000000"};
+    record.Playing(next);
     record.Ended(later);
+    EXPECT_EQ(Parsed(folder.Get(kViewingRecordName)), FormatViewing(next));
+    record.Ended(next);
     EXPECT_FALSE(Exists());
-    record.Ended(later);  // nothing left to remove
+    record.Ended(next);  // nothing left to remove
     EXPECT_FALSE(record.FindLeftover("20250102040000"));
 }
 
