@@ -129,7 +129,7 @@ public:
         seams.logoChange = [](bool) {};
         seams.warn = [](const std::string& message) { Trace("warning: " + message); };
         session_ = std::make_unique<MovieSession>(
-            dm_, SessionControls{vlc_, panel_.Control(), loading_, area_, *statusTimer_}, clock_, http_, seams);
+            dm_, SessionControls{vlc_, panel_.Control(), loading_, area_, *statusTimer_}, clock_, SessionLink{}, seams);
         ChannelSeams channelSeams;
         channelSeams.notify = [](const std::string& text) { Trace("notice: " + text); };
         channelSeams.warn = seams.warn;

@@ -63,6 +63,12 @@ std::size_t Worker::Pending() const
     return jobs_.size() + running_;
 }
 
+bool Worker::WaitIdle(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return idle_.wait_for(lock, timeout, [this] { return jobs_.empty() && running_ == 0; });
+}
+
 void Worker::Run()
 {
     for (;;) {
@@ -79,6 +85,8 @@ void Worker::Run()
         Guarded("worker job", [&] { job(stopping_); });
         std::lock_guard<std::mutex> lock(mutex_);
         running_ = 0;
+        if (jobs_.empty())
+            idle_.notify_all();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -52,6 +53,9 @@ public:
     void PostResult(std::function<void()> result);
     // Jobs posted and not yet finished.
     std::size_t Pending() const;
+    // Blocks until no job is pending, at most timeout; true when none is. For tests, which
+    // look at what the jobs did.
+    bool WaitIdle(std::chrono::milliseconds timeout) const;
 
 private:
     void Run();
@@ -59,6 +63,7 @@ private:
     ResultMailbox mailbox_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    mutable std::condition_variable idle_;
     std::deque<Job> jobs_;
     std::size_t running_ = 0;
     std::atomic<bool> stopping_{false};

@@ -42,8 +42,10 @@ void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrow
     };
     seams.logoChange = [](bool variant) { LogoChange(variant ? 1 : 0); };
     seams.warn = warn;
+    // The session's exchanges go out from its worker, each with a client of its own that the
+    // session's end aborts: closing the program never waits for a slow server.
     session_ = std::make_unique<MovieSession>(dm_,
-        SessionControls{*vlc_, panel->Control(), loading, *window, window->StatusTimer()}, clock_, http_, seams);
+        SessionControls{*vlc_, panel->Control(), loading, *window, window->StatusTimer()}, clock_, SessionLink{}, seams);
     window->AttachSession(*session_);
     session_->KeepViewingRecord(dm_.AppPath + kViewingRecordName);
 

@@ -5,9 +5,13 @@
 #include "player/session/LogoItemOptions.h"
 #include "player/startup/SplitFields.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -27,6 +31,14 @@ const char kReportFailed[] = "상영상태 저장 정보 저장에 실패 했습
 struct BusyEnd {
     MediaControl& panel;
     ~BusyEnd() { panel.Busy = false; }
+};
+
+// The outcome of an exchange a start waits for, kept on the user-interface thread.
+struct Awaited {
+    bool done = false;
+    ServiceReply reply;
+    std::exception_ptr error;
+    QEventLoop* loop = nullptr;  // the wait, while it lasts
 };
 
 } // namespace
@@ -54,8 +66,8 @@ std::int64_t ParseInteger(const std::string& text)
     throw std::invalid_argument("'" + text + "' is not a valid integer value");
 }
 
-MovieSession::MovieSession(TDM& dm, SessionControls controls, Clock& clock, HttpClient& http, SessionSeams seams)
-    : dm_(dm), c_(controls), clock_(clock), http_(http), seams_(std::move(seams))
+MovieSession::MovieSession(TDM& dm, SessionControls controls, Clock& clock, SessionLink link, SessionSeams seams)
+    : dm_(dm), c_(controls), clock_(clock), link_(std::move(link)), seams_(std::move(seams))
 {
     playListTimer_ = clock_.NewTimer(kPlayListInterval, [this] { Guarded("PlayListTimerTimer", [this] { PlayListTimerTimer(); }); });
     demoTimer_ = clock_.NewTimer(kDemoInterval, [this] { Guarded("DemoTimerTimer", [this] { DemoTimerTimer(); }); });
@@ -78,7 +90,12 @@ MovieSession::MovieSession(TDM& dm, SessionControls controls, Clock& clock, Http
     });
 }
 
-MovieSession::~MovieSession() = default;
+MovieSession::~MovieSession()
+{
+    // The exchange under way gives up (its client sees the flag), and the worker's end, which
+    // waits for it, comes within about a second.
+    ending_ = true;
+}
 
 void MovieSession::CommandAccepted(const PlayCommand& command)
 {
@@ -86,17 +103,71 @@ void MovieSession::CommandAccepted(const PlayCommand& command)
     Trace("play command " + command.MovieId);
 }
 
-ServiceReply MovieSession::Request(const char* command, const std::string& movieId) const
+std::string MovieSession::MovieRecord(const std::string& movieId) const
 {
-    const std::string record = PlayRecord({{"TP_VIEW", "20"}, {"NO_ROOM", dm_.RoomNo}, {"ID_MAC", GetMacText()},
-                                           {"NO_HDD_SERIAL", GetDiskSerialText("/")}, {"ID_EQUIP", dm_.EquipId},
-                                           {"ID_MOVIE", movieId}});
-    return ServiceClient({dm_.ServerHost, dm_.PortSuffix}, http_).ServiceRequest(command, record);
+    return PlayRecord({{"TP_VIEW", "20"}, {"NO_ROOM", dm_.RoomNo}, {"ID_MAC", GetMacText()},
+                       {"NO_HDD_SERIAL", GetDiskSerialText("/")}, {"ID_EQUIP", dm_.EquipId}, {"ID_MOVIE", movieId}});
+}
+
+Worker& MovieSession::TheWorker()
+{
+    if (!worker_)
+        worker_ = std::make_unique<Worker>();
+    return *worker_;
+}
+
+std::size_t MovieSession::PendingExchanges() const { return worker_ ? worker_->Pending() : 0; }
+
+bool MovieSession::WaitForExchanges(std::chrono::milliseconds timeout) const { return !worker_ || worker_->WaitIdle(timeout); }
+
+ServiceReply MovieSession::Exchange(const char* command, const std::string& record)
+{
+    // The window keeps answering while the server is asked. The exchange waits its turn behind
+    // the reports made before it (a "30" of the old movie goes out first); the bound counts
+    // from now, and once the wait is over the exchange is aborted, or dropped before its turn.
+    const auto awaited = std::make_shared<Awaited>();
+    const auto abort = std::make_shared<std::atomic<bool>>(false);
+    Worker& worker = TheWorker();
+    worker.Post([&worker, http = std::shared_ptr<HttpClient>(link_.newClient(*abort)),
+                 server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, command = std::string(command), record, abort,
+                 awaited](const std::atomic<bool>&) {
+        if (*abort)
+            return;
+        ServiceReply reply;
+        std::exception_ptr error;
+        try {
+            reply = ServiceClient(server, *http).ServiceRequest(command, record);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        worker.PostResult([awaited, reply, error] {
+            awaited->done = true;
+            awaited->reply = reply;
+            awaited->error = error;
+            if (awaited->loop)
+                awaited->loop->quit();
+        });
+    });
+    if (!awaited->done) {
+        QEventLoop loop;
+        awaited->loop = &loop;
+        QTimer::singleShot(link_.exchangeBound, &loop, &QEventLoop::quit);
+        loop.exec();
+        awaited->loop = nullptr;
+    }
+    *abort = true;
+    if (!awaited->done) {
+        Trace(std::string(command) + ": no answer within " + std::to_string(link_.exchangeBound.count()) + " ms");
+        return ServiceReply();
+    }
+    if (awaited->error)
+        std::rethrow_exception(awaited->error);
+    return awaited->reply;
 }
 
 bool MovieSession::CheckPaidMovie(const std::string& movieId)
 {
-    const ServiceReply reply = Request("IF-SCS-23", movieId);
+    const ServiceReply reply = Exchange("IF-SCS-23", MovieRecord(movieId));
     if (!reply.HasResult()) {
         seams_.warn(kPaidCheckFailed + reply.RootText("CODE") + "]");
         return false;
@@ -120,6 +191,7 @@ bool MovieSession::RunPurchase(const std::string& room, const std::string& movie
 void MovieSession::StartPlay(const PlayCommand& command)
 {
     const Hold hold = HoldSession();
+    const Hold working(working_);
     const BusyEnd busyEnd{c_.panel};
     // A preview's length is read before anything changes: a bad one must not leave a preview
     // playing without its limit.
@@ -145,7 +217,7 @@ void MovieSession::StartPlay(const PlayCommand& command)
     c_.area.ShowLoading();
     clock_.Wait(std::chrono::milliseconds(0));
 
-    const ServiceReply reply = Request("IF-SCS-14", command.MovieId);
+    const ServiceReply reply = Exchange("IF-SCS-14", MovieRecord(command.MovieId));
     if (!reply.HasResult()) {
         seams_.warn(std::string(kAuthorisationFailed) + "[MSG:" + reply.RootText("CODE") + "]");
         return;
@@ -168,12 +240,14 @@ void MovieSession::StartPlay(const PlayCommand& command)
     hasAd_ = false;
     adItem_ = movieItem_ = -1;
     c_.panel.MovieActive = true;
+    // The advertisement's report names the movie it comes with: a report of the previous
+    // movie (or of none, after start-up) would count a viewing that is not happening.
+    currentMovieId_ = command.MovieId;
     if (!adUrl.empty()) {
         adItem_ = AddToPlayList(adUrl, "00:00:00", true);
         hasAd_ = true;
         c_.panel.MovieActive = false;
     }
-    currentMovieId_ = command.MovieId;
     reportTick_ = 1;
     movieItem_ = AddToPlayList(movieUrl, total, false);
     pictureTraced_ = false;
@@ -224,25 +298,45 @@ void MovieSession::ReportPlayStatus(const std::string& status, std::int64_t posi
     if (status == "20" && position == 0)
         playStartStamp_ = LocalTimeStamp(clock_.Now());
     const std::string endStamp = status == "30" ? LocalTimeStamp(clock_.Now()) : "";
-    // A report never stops playback: no answer, a broken one or a failing message is only traced.
+    // A report never stops playback, and nothing here waits for it: no answer, a broken one or
+    // a failing message is only traced.
     Guarded("ReportPlayStatus", [&] {
         const Viewing viewing{currentMovieId_, playStartStamp_, position, dm_.RoomNo, dm_.EquipId, GetMacText(),
                               GetDiskSerialText("/")};
-        const ServiceClient client({dm_.ServerHost, dm_.PortSuffix}, http_);
-        if (record_ && !leftoverHold_) {
-            record_->ReportLeftover(client);
-            // A report without a movie (an advertisement's before the first movie) names no viewing.
-            if (status == "20" && !currentMovieId_.empty())
+        std::optional<Viewing> ended;
+        if (record_) {
+            PostLeftover();
+            if (status == "20")
                 record_->Playing(viewing);
+            else if (status == "30")
+                ended = viewing;
         }
-        const ServiceReply reply = client.ServiceRequest("IF-SCS-15", PlayStatusRecord(viewing, status, endStamp));
-        if (reply.HasResult() && !reply.Succeeded())
-            c_.panel.ShowVideoMessage(kReportFailed + reply.Result("CODE") + "]");
+        Worker& worker = TheWorker();
+        // The job gets copies; its client aborts when the session ends, which so never waits
+        // for a slow server.
+        worker.Post([this, &worker, http = std::shared_ptr<HttpClient>(link_.newClient(ending_)),
+                     server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, record = PlayStatusRecord(viewing, status, endStamp),
+                     ended](const std::atomic<bool>&) {
+            std::optional<std::string> refusal;
+            try {
+                const ServiceReply reply = ServiceClient(server, *http).ServiceRequest("IF-SCS-15", record);
+                if (reply.HasResult() && !reply.Succeeded())
+                    refusal = reply.Result("CODE");
+            } catch (const std::exception& e) {
+                Trace(std::string("ReportPlayStatus: ") + e.what());
+            }
+            if (!refusal && !ended)
+                return;
+            worker.PostResult([this, refusal, ended] {
+                if (refusal)
+                    Guarded("ReportPlayStatus", [&] { c_.panel.ShowVideoMessage(kReportFailed + *refusal + "]"); });
+                // Only after the report: a player that dies in the middle of it reports the end
+                // again at its next start rather than never.
+                if (ended)
+                    record_->Ended(*ended);
+            });
+        });
     });
-    // Only after the report: a player that dies in the middle of it reports the end again at
-    // its next start rather than never.
-    if (record_ && status == "30")
-        record_->Ended();
 }
 
 void MovieSession::KeepViewingRecord(const std::string& path) { record_.emplace(path); }
@@ -252,16 +346,28 @@ void MovieSession::CloseLeftoverViewing(std::chrono::system_clock::time_point st
     if (!record_ || leftoverHold_ || !record_->FindLeftover(LocalTimeStamp(started)))
         return;
     leftoverHold_.emplace(HoldSession());
-    if (!worker_)
-        worker_ = std::make_unique<Worker>();
-    // The job gets copies; its client aborts on the worker's stop flag, so that the session's
-    // end never waits for a slow server.
-    worker_->Post([this, worker = worker_.get(), server = ServerAddress{dm_.ServerHost, dm_.PortSuffix},
-                   record = record_->LeftoverReport()](const std::atomic<bool>& stopping) {
-        CurlHttpClient http({}, &stopping);
-        const bool answered = ReportViewingEnd(ServiceClient(server, http), record);
-        worker->PostResult([this, answered] {
+    PostLeftover();
+}
+
+void MovieSession::PostLeftover()
+{
+    if (!record_->LeftoverWaits() || leftoverPosted_)
+        return;
+    leftoverPosted_ = true;
+    Worker& worker = TheWorker();
+    worker.Post([this, &worker, http = std::shared_ptr<HttpClient>(link_.newClient(ending_)),
+                 server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, record = record_->LeftoverReport()](const std::atomic<bool>&) {
+        bool answered = false;
+        try {
+            answered = ReportViewingEnd(ServiceClient(server, *http), record);
+        } catch (const std::exception& e) {
+            Trace(std::string("CloseLeftoverViewing: ") + e.what());
+        }
+        worker.PostResult([this, answered] {
+            leftoverPosted_ = false;
             Guarded("CloseLeftoverViewing", [this, answered] { record_->LeftoverReported(answered); });
+            if (!leftoverHold_)
+                return;
             leftoverHold_.reset();
             Guarded("CloseLeftoverViewing", [this] {
                 if (whenReleased)
@@ -277,7 +383,9 @@ void MovieSession::DisposePlayList() { playList_.clear(); }
 
 void MovieSession::StatusTimerTimer()
 {
-    if (c_.panel.Busy || Held())
+    // A dialog of a command (the age check, the payment) holds the session but is no start:
+    // the movie that plays meanwhile is reported and its end seen as ever.
+    if (c_.panel.Busy || Working())
         return;
     const int state = c_.vlc.InputState();
     if (state == kInputPlaying) {
@@ -300,6 +408,7 @@ void MovieSession::StatusTimerTimer()
             }
         } released{*this};
         const Hold hold = HoldSession();
+        const Hold working(working_);
         // Between two items the input is briefly none; only a second read a second later
         // tells the end.
         clock_.Wait(kEndConfirmWait);

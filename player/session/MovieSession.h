@@ -3,9 +3,10 @@
 // playback. The paid-movie check and the purchase, the play authorisation that hands out the
 // stream addresses, the playlist (an advertisement first when the server names one, then the
 // movie), the advertisement watch, the end of playback, the preview countdown and the
-// play-status reports. Everything runs on the user-interface thread; the session talks to the
-// media player, the panel, the loading page, the main window's movie area, the clock and the
-// server through their interfaces, so it runs headless in tests.
+// play-status reports. Everything runs on the user-interface thread but the exchanges with the
+// server, which go out in order from the session's worker; the session talks to the media
+// player, the panel, the loading page, the main window's movie area, the clock and the server
+// through their interfaces, so it runs headless in tests.
 #include "platform/Clock.h"
 #include "platform/HandlerGuard.h"
 #include "platform/Worker.h"
@@ -20,7 +21,9 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +57,21 @@ struct SessionSeams {
     ErrorSink warn;
 };
 
+// How long a start waits for its paid check or its authorisation, the exchanges ahead of it on
+// the worker included. A server on the building's network answers within milliseconds.
+inline constexpr std::chrono::milliseconds kExchangeBound{5000};
+
+// The session's way to the server. Every exchange goes out from the session's worker with a
+// client of its own, made on the user-interface thread when the exchange is asked for and used
+// on the worker alone; it gives up within its own time limits and about a second after abort is
+// set (the start stopped waiting for it, or the session ends).
+// The program's clients are CurlHttpClient with HttpGet's limits.
+struct SessionLink {
+    std::function<std::unique_ptr<HttpClient>(const std::atomic<bool>& abort)> newClient =
+        [](const std::atomic<bool>& abort) { return std::make_unique<CurlHttpClient>(HttpLimits{}, &abort); };
+    std::chrono::milliseconds exchangeBound = kExchangeBound;
+};
+
 // The controls the session drives. The status timer is the main window's: its first tick
 // loads the menu pages, the later ones are StatusTimerTimer.
 struct SessionControls {
@@ -82,15 +100,18 @@ std::int64_t ParseInteger(const std::string& text);
 
 class MovieSession {
 public:
-    MovieSession(TDM& dm, SessionControls controls, Clock& clock, HttpClient& http, SessionSeams seams);
+    MovieSession(TDM& dm, SessionControls controls, Clock& clock, SessionLink link, SessionSeams seams);
     ~MovieSession();
     MovieSession(const MovieSession&) = delete;
     MovieSession& operator=(const MovieSession&) = delete;
 
-    // The session's exclusive work: a command from its acceptance to the end of its start, and
-    // the end check with its one-second wait. Both let events run (dialogs, waits), so another
-    // command can arrive meanwhile; while a hold exists it must not start (the channel keeps
-    // it until the hold is gone), and status ticks do nothing.
+    // Work that a new command must not enter: a command from its acceptance to the end of its
+    // start (its dialogs included), the end check with its one-second wait, the report of a
+    // viewing left behind. They let events run (dialogs, waits), so another command can arrive
+    // meanwhile; while a hold exists it must not start (the channel keeps it until the hold is
+    // gone). Status ticks go on under a hold: a movie that ends while the age or the payment
+    // dialog is open is reported ended; they wait only while a start or an end check is under
+    // way (Working()).
     class Hold {
     public:
         explicit Hold(int& count) : count_(&count) { ++*count_; }
@@ -107,6 +128,8 @@ public:
     };
     [[nodiscard]] Hold HoldSession() { return Hold(holds_); }
     bool Held() const { return holds_ > 0; }
+    // A start (from stopping the old movie to the new one playing) or an end check is under way.
+    bool Working() const { return working_ > 0; }
     // Called when the end check lets go of the session: a command held back meanwhile may go.
     std::function<void()> whenReleased;
 
@@ -114,19 +137,21 @@ public:
     void CommandAccepted(const PlayCommand& command);
 
     // IF-SCS-23: true when the movie is free or the guest bought it now. Warns when the server
-    // gives no result.
+    // gives no result (none within the exchange bound included).
     bool CheckPaidMovie(const std::string& movieId);
     bool RunPurchase(const std::string& room, const std::string& movieId, const std::string& mac);
-    // Stops a running movie, authorises the new one (IF-SCS-14) and plays it. Failures the
-    // server reports are warned about here; other errors (a broken reply, a number that is not
-    // one, the media player) are thrown for the caller's warning box. The panel's Busy is
-    // cleared on every way out.
+    // Stops a running movie, authorises the new one (IF-SCS-14) and plays it; every report made
+    // for the new movie names it, the advertisement's too. Failures the server reports, and an
+    // authorisation that does not come within the exchange bound, are warned about here; other
+    // errors (a broken reply, a number that is not one, the media player) are thrown for the
+    // caller's warning box. The panel's Busy is cleared on every way out.
     void StartPlay(const PlayCommand& command);
     int AddToPlayList(const std::string& url, const std::string& totalTime, bool isAdvertisement);
-    // IF-SCS-15; a result other than success shows an on-video message, anything else is ignored.
-    // With a viewing record kept, a playing report first writes the record, the report of the
-    // end removes it afterwards, and a viewing left behind that the server has not yet heard
-    // the end of is reported before anything else.
+    // IF-SCS-15, made now (its fields are taken here) and sent from the worker after every
+    // exchange made before it; a result other than success shows an on-video message, anything
+    // else is ignored. With a viewing record kept, a playing report first writes the record,
+    // the report of the end removes it once it has gone out, and a viewing left behind that
+    // the server has not yet heard the end of is reported before anything else.
     void ReportPlayStatus(const std::string& status, std::int64_t position);
 
     // Keeps the viewing under way in the record file at path (ViewingRecord.h).
@@ -137,6 +162,10 @@ public:
     // that comes meanwhile waits, and the end goes out before anything of a new movie.
     void CloseLeftoverViewing(std::chrono::system_clock::time_point started);
     bool ClosingLeftover() const { return leftoverHold_.has_value(); }
+    // Exchanges posted to the worker and not yet finished; for tests.
+    std::size_t PendingExchanges() const;
+    // Blocks until none is pending, at most timeout; true when none is. For tests.
+    bool WaitForExchanges(std::chrono::milliseconds timeout) const;
     void ClearPlayerList();
     void DisposePlayList();
 
@@ -155,7 +184,15 @@ public:
     ClockTimer& DemoTimer() { return *demoTimer_; }
 
 private:
-    ServiceReply Request(const char* command, const std::string& movieId) const;
+    // The record of IF-SCS-23 and IF-SCS-14.
+    std::string MovieRecord(const std::string& movieId) const;
+    // Sends command with record from the worker while events run here, for at most the
+    // exchange bound; an empty reply (no RESULT) when none came in time. The exchange's errors
+    // (a broken reply) are thrown here.
+    ServiceReply Exchange(const char* command, const std::string& record);
+    // Sends the end of the viewing left behind from the worker, unless it is already there.
+    void PostLeftover();
+    Worker& TheWorker();
     void PlayListTimerTimer();
     void DemoTimerTimer();
     void MovieStarted();
@@ -164,12 +201,13 @@ private:
     TDM& dm_;
     SessionControls c_;
     Clock& clock_;
-    HttpClient& http_;
+    SessionLink link_;
     SessionSeams seams_;
     std::unique_ptr<ClockTimer> playListTimer_, demoTimer_;
     QObject context_;  // detaches the media player's events with the session
 
     int holds_ = 0;
+    int working_ = 0;
     std::vector<AList> playList_;
     std::string currentMovieId_;
     std::string playStartStamp_;
@@ -185,7 +223,10 @@ private:
     bool pictureTraced_ = true;
 
     std::optional<ViewingRecord> record_;
-    std::optional<Hold> leftoverHold_;  // the leftover's end is with the worker
+    std::optional<Hold> leftoverHold_;  // the leftover's end, at start-up, is with the worker
+    bool leftoverPosted_ = false;       // the leftover's end is with the worker
+    // Set as the session ends: the exchanges' clients give up.
+    std::atomic<bool> ending_{false};
     // Last, so that it ends first: its result reaches this object only while the worker lives.
     std::unique_ptr<Worker> worker_;
 };

@@ -212,21 +212,39 @@ bool ReportViewingEnd(const ServiceClient& client, const std::string& record)
 
 ViewingRecord::ViewingRecord(std::string path) : path_(std::move(path)) {}
 
-void ViewingRecord::Playing(const Viewing& v)
+namespace {
+bool SameViewing(const Viewing& a, const Viewing& b) { return a.movieId == b.movieId && a.playStart == b.playStart; }
+} // namespace
+
+void ViewingRecord::Write(const Viewing& v)
 {
-    if (leftover_)
-        return;
     try {
         ReplaceFileText(path_, FormatViewing(v));
+        written_ = v;
     } catch (const std::exception& e) {
         Trace(std::string("viewing record: ") + e.what());
     }
 }
 
-void ViewingRecord::Ended()
+void ViewingRecord::Playing(const Viewing& v)
 {
-    if (!leftover_)
-        RemoveDurably(path_);
+    if (leftover_)
+        next_ = v;
+    else
+        Write(v);
+}
+
+void ViewingRecord::Ended(const Viewing& v)
+{
+    if (leftover_) {
+        if (next_ && SameViewing(*next_, v))
+            next_.reset();
+        return;
+    }
+    if (written_ && !SameViewing(*written_, v))
+        return;
+    written_.reset();
+    RemoveDurably(path_);
 }
 
 bool ViewingRecord::FindLeftover(const std::string& endStamp)
@@ -267,14 +285,12 @@ void ViewingRecord::LeftoverReported(bool answered)
     }
     Trace("end of the viewing of " + leftover_->movieId + " reported");
     leftover_.reset();
-    RemoveDurably(path_);
-}
-
-bool ViewingRecord::ReportLeftover(const ServiceClient& client)
-{
-    if (leftover_)
-        LeftoverReported(ReportViewingEnd(client, LeftoverReport()));
-    return !leftover_;
+    if (next_) {
+        Write(*next_);
+        next_.reset();
+    } else {
+        RemoveDurably(path_);
+    }
 }
 
 } // namespace lodgeview

@@ -4,7 +4,8 @@
 // next start: otherwise the server goes on believing that the room watches.
 //
 // The file holds what the viewing's last playing report ("20") told the server. It is written
-// before each such report and removed after the report of the end ("30"), always replaced
+// before each such report and removed after the report of the end ("30") unless a later viewing
+// has taken it meanwhile (the reports go out from a worker), always replaced
 // whole (a temporary file flushed to disk, then renamed over it), so that a crash at any moment
 // leaves the old record or the new one. At the next start a record left behind is reported
 // ended at that moment, with the viewing's own start and last position, and goes once the
@@ -60,11 +61,13 @@ public:
 
     const std::string& Path() const { return path_; }
 
-    // Before a playing report of v: v becomes the record, unless a viewing left behind still
-    // waits for the server to hear of its end (the file is its own until then).
+    // Before a playing report of v: v becomes the record. While a viewing left behind still
+    // waits for the server to hear of its end the file is its own: v is written once that end
+    // is answered.
     void Playing(const Viewing& v);
-    // After the report of the viewing's end: the record goes, unless it is the one left behind.
-    void Ended();
+    // After the report of v's end: the record goes, unless it holds another viewing (a later one,
+    // or the one left behind).
+    void Ended(const Viewing& v);
 
     // At start-up: takes up the record a previous run left behind, to be reported ended at
     // endStamp (the moment of this start). A file that is not a whole record (corrupt, cut
@@ -73,16 +76,18 @@ public:
     bool LeftoverWaits() const { return leftover_.has_value(); }
     // The IF-SCS-15 record of the waiting leftover's end.
     std::string LeftoverReport() const;
-    // The leftover's report went out: answered, the record goes; otherwise it stays.
+    // The leftover's report went out: answered, the record goes (or becomes the viewing that
+    // waited for it); otherwise it stays.
     void LeftoverReported(bool answered);
-    // Sends the waiting leftover's end through client on this thread and settles it; true when
-    // it is done with (nothing waited, or the server answered).
-    bool ReportLeftover(const ServiceClient& client);
 
 private:
+    void Write(const Viewing& v);
+
     std::string path_;
     std::optional<Viewing> leftover_;
     std::string leftoverEnd_;
+    std::optional<Viewing> written_;  // what this run last wrote
+    std::optional<Viewing> next_;     // to be written once the leftover is done with
 };
 
 } // namespace lodgeview

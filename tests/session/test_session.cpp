@@ -19,6 +19,7 @@
 #include "player/startup/SplitFields.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace lodgeview {
@@ -133,42 +135,85 @@ std::string Keys(const std::string& record)
     return keys;
 }
 
-// The client the session and the panel share: the real one, which lets the server die just
-// before the first request whose address holds dieBefore, and keeps the longest wait.
+// The record of a service request, deciphered from its address.
+std::string RecordOf(const std::string& url)
+{
+    std::string pdu;
+    for (std::size_t at = url.find("&PDU=") + 5; at < url.size(); ++at) {
+        if (url[at] != '%') {
+            pdu += url[at];
+            continue;
+        }
+        pdu += static_cast<char>(std::stoi(url.substr(at + 1, 2), nullptr, 16));
+        at += 2;
+    }
+    return DecipherText(kRequestKey, pdu);
+}
+
+// The client of the panel's seeks and of the session's worker (a client per exchange, For()):
+// the real one, which lets the server die just before the first request whose address holds
+// dieBefore, and keeps the longest wait. Requests come from both threads; the test reads the
+// fields once the session's worker is idle (Settle).
 class StepHttp final : public HttpClient {
 public:
-    explicit StepHttp(HttpLimits limits) : real_(limits) {}
-    std::string Get(const std::string& url) override
+    explicit StepHttp(HttpLimits limits) : limits_(limits) {}
+    std::string Get(const std::string& url) override { return Fetch(url, nullptr, -1ms); }
+    // A client of the session's worker, made at `made` on the test's clock.
+    std::unique_ptr<HttpClient> For(const std::atomic<bool>& abort, std::chrono::milliseconds made)
     {
+        struct Bound final : HttpClient {
+            Bound(StepHttp& s, const std::atomic<bool>& a, std::chrono::milliseconds m) : steps(s), abort(a), made(m) {}
+            std::string Get(const std::string& url) override { return steps.Fetch(url, &abort, made); }
+            StepHttp& steps;
+            const std::atomic<bool>& abort;
+            const std::chrono::milliseconds made;
+        };
+        return std::make_unique<Bound>(*this, abort, made);
+    }
+
+    std::string dieBefore;
+    std::function<void()> die;
+    // Gives the body of a request itself, without asking the server, when it returns one; made:
+    // when the client was made (the exchange asked for), -1 ms for the seeks' client.
+    std::function<std::optional<std::string>(const std::string& url, std::chrono::milliseconds made)> answer;
+    std::chrono::steady_clock::duration longest{};
+    // Every address asked for, in the order asked (the server logs its answers in the order it
+    // gives them, which a delayed reply changes).
+    Strings asked;
+
+private:
+    std::string Fetch(const std::string& url, const std::atomic<bool>* abort, std::chrono::milliseconds made)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        asked.push_back(url);
         if (!dieBefore.empty() && url.find(dieBefore) != std::string::npos) {
             dieBefore.clear();
             die();
         }
         if (answer) {
-            if (std::optional<std::string> body = answer(url))
+            if (std::optional<std::string> body = answer(url, made))
                 return *body;
         }
+        lock.unlock();
         const auto begin = std::chrono::steady_clock::now();
-        std::string body = real_.Get(url);
+        std::string body = HttpGet(url, limits_, abort);
+        lock.lock();
         longest = std::max(longest, std::chrono::steady_clock::now() - begin);
         return body;
     }
 
-    std::string dieBefore;
-    std::function<void()> die;
-    // Gives the body of a request itself, without asking the server, when it returns one.
-    std::function<std::optional<std::string>(const std::string& url)> answer;
-    std::chrono::steady_clock::duration longest{};
-
-private:
-    CurlHttpClient real_;
+    const HttpLimits limits_;
+    std::mutex mutex_;
 };
 
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest() : SessionTest(test::FakeClock().Now(), {}) {}
-    // The clock's wall time and millisecond counter at the start.
-    SessionTest(std::chrono::system_clock::time_point wall, std::chrono::milliseconds counter) : clock(wall, counter)
+    // The clock's wall time and millisecond counter at the start; how long a start waits for
+    // its exchange.
+    SessionTest(std::chrono::system_clock::time_point wall, std::chrono::milliseconds counter,
+                std::chrono::milliseconds exchangeBound = kExchangeBound)
+        : clock(wall, counter), exchangeBound(exchangeBound)
     {
         dm.AppPath = folder.path().string() + "/";
         dm.ServerHost = "127.0.0.1";
@@ -186,10 +231,20 @@ protected:
         emit(page ? page : &menu)->events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=" + id + "|GRADE=" + rating +
                                                            "|PREVIEW=" + preview + "|PREVIEW_LIMIT=" + limit);
         QCoreApplication::sendPostedEvents();
+        Settle();
     }
+    // Waits until the session's worker has sent what it was given, then lets the results come
+    // back: the reports the tests look at are sent by then.
+    void Settle()
+    {
+        WaitForWorker();
+        QCoreApplication::sendPostedEvents();
+    }
+    void WaitForWorker() { ASSERT_TRUE(session.WaitForExchanges(10s)); }
     // The service commands the server received, in order; a play-status report with its ST_PLAY.
     Strings Sent()
     {
+        WaitForWorker();
         Strings sent;
         for (const auto& entry : server.server().Log().Entries()) {
             if (entry.command.rfind("IF-SCS-", 0) == 0)
@@ -197,8 +252,23 @@ protected:
         }
         return sent;
     }
+    // Sent(), in the order the player asked.
+    Strings Asked()
+    {
+        WaitForWorker();
+        Strings sent;
+        for (const std::string& url : http.asked) {
+            const std::size_t at = url.find("CMD=IF-SCS-");
+            if (at == std::string::npos)
+                continue;
+            const std::string command = url.substr(at + 4, url.find('&', at) - at - 4);
+            sent.push_back(command + (command == "IF-SCS-15" ? " " + Field(RecordOf(url), "ST_PLAY") : ""));
+        }
+        return sent;
+    }
     Strings Records(const std::string& command)
     {
+        WaitForWorker();
         Strings records;
         for (const auto& entry : server.server().Log().Entries()) {
             if (entry.command == command)
@@ -210,7 +280,12 @@ protected:
     {
         server.server().SetFault(devserver::MakeFault(name, settings));
     }
-    void ClearLog() { server.server().Log().Clear(); }
+    void ClearLog()
+    {
+        WaitForWorker();
+        server.server().Log().Clear();
+        http.asked.clear();
+    }
     int Playing() const { return vlc.CurrentItem(); }
 
     test::SampleVodServer server;
@@ -225,13 +300,22 @@ protected:
     test::FakeMediaControlView view;
     MediaControl panel{dm, vlc, clock, http, view};
     Area area;
-    std::unique_ptr<ClockTimer> statusTimer = clock.NewTimer(3000ms, [this] { session.StatusTimerTimer(); });
+    // A status tick's reports are sent before the clock moves on, unless a test watches the
+    // window's event loop while they are under way.
+    bool settleTicks = true;
+    std::unique_ptr<ClockTimer> statusTimer = clock.NewTimer(3000ms, [this] {
+        session.StatusTimerTimer();
+        if (settleTicks)
+            Settle();
+    });
+    const std::chrono::milliseconds exchangeBound;
 
     // The payment dialog: on a purchase the page records the order, as its pay() does.
     bool buy = true;
-    std::function<void()> duringPurchase;
+    std::function<void()> duringPurchase, duringAgeDialog;
     Strings purchases, warnings, notes, logoChanges;
-    MovieSession session{dm, {vlc, panel, loading, area, *statusTimer}, clock, http,
+    MovieSession session{dm, {vlc, panel, loading, area, *statusTimer}, clock,
+        SessionLink{[this](const std::atomic<bool>& abort) { return http.For(abort, clock.Elapsed()); }, exchangeBound},
         SessionSeams{[this](const std::string& url) {
                          purchases.push_back(url);
                          if (duringPurchase)
@@ -252,6 +336,8 @@ protected:
     CommandChannel channel{dm, session, panel,
         ChannelSeams{[this] {
                          ++ageDialogs;
+                         if (duringAgeDialog)
+                             duringAgeDialog();
                          return residentNumber;
                      },
             [this](const std::string& text) { notes.push_back(text); },
@@ -338,16 +424,29 @@ TEST_F(SessionTest, PaidMovieIsBoughtBeforeItPlays)
     }
 }
 
+// The advertisement's report names the movie it comes with, after start-up and after another
+// movie alike: a server that counts viewings must not count one of the previous movie again.
 TEST_F(SessionTest, AdvertisementThenMovie)
 {
-    Click("M1001");
+    for (const bool afterAnother : {false, true}) {
+        SCOPED_TRACE(afterAnother ? "after another movie" : "first movie");
+        if (afterAnother) {
+            vlc.ClearItems();
+            Click("M1002");
+            vlc.FinishCurrent();
+            clock.Advance(3s);
+            ASSERT_EQ(Sent().back(), "IF-SCS-15 30");
+            ClearLog();
+        }
+        Click("M1001");
+        const Strings reports = Records("IF-SCS-15");
+        ASSERT_EQ(reports.size(), 2u);
+        for (const std::string& report : reports)
+            EXPECT_EQ(Field(report, "ID_MOVIE"), "M1001");
+    }
     ASSERT_EQ(vlc.items.size(), 2u);
     const int ad = vlc.items[0].id, movie = vlc.items[1].id;
     EXPECT_NE(vlc.items[0].uri.find("/media/ad.ts"), std::string::npos);
-    const Strings reports = Records("IF-SCS-15");
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(Field(reports[0], "ID_MOVIE"), "") << "the advertisement's report still names the previous movie";
-    EXPECT_EQ(Field(reports[1], "ID_MOVIE"), "M1001");
     EXPECT_EQ(Playing(), ad);
     EXPECT_FALSE(panel.MovieActive);
     EXPECT_FALSE(panel.SeekEnabled());
@@ -434,6 +533,147 @@ TEST_F(SessionTest, NewMovieWhileOnePlaysReportsTheEndFirst)
     EXPECT_EQ(vlc.items.size(), 2u) << "the old movie's item is gone";
     EXPECT_EQ(session.CurrentMovieId(), "M1001");
     EXPECT_FALSE(panel.Busy);
+}
+
+// A movie that plays on while a command's dialog is open (the age check, the payment) is
+// reported as ever and its end is seen: the server hears "30" and the title picture comes back.
+// The command then starts its movie in a session with nothing left running.
+TEST_F(SessionTest, MovieEndsWhileADialogIsOpen)
+{
+    const struct {
+        const char* dialog;
+        const char* id;
+        const char* rating;
+        Strings sent;
+    } cases[] = {
+        {"age", "Y3002", "Y", {"IF-SCS-15 20", "IF-SCS-15 30", "IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"}},
+        {"payment", "M2001", "G", {"IF-SCS-23", "IF-SCS-15 20", "IF-SCS-15 30", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"}},
+    };
+    dm.IdentifyEnabled = true;
+    residentNumber = "9001011234568";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        Click("M1002");
+        clock.Advance(12s);
+        ASSERT_EQ(area.shown, "video");
+        ClearLog();
+        std::string shownAtTheEnd;
+        (std::string(c.dialog) == "age" ? duringAgeDialog : duringPurchase) = [&] {
+            clock.Advance(21s);  // the periodic report, 30 s into the movie
+            vlc.FinishCurrent();
+            clock.Advance(4s);  // input none twice, a second apart
+            shownAtTheEnd = area.shown;
+        };
+        Click(c.id, c.rating);
+        duringAgeDialog = duringPurchase = nullptr;
+        EXPECT_EQ(shownAtTheEnd, "title");
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(Field(Records("IF-SCS-15").at(1), "ID_MOVIE"), "M1002");
+        EXPECT_TRUE(vlc.IsPlaying());
+        EXPECT_EQ(vlc.items.size(), 2u) << "the new movie's advertisement and movie";
+        EXPECT_TRUE(statusTimer->Active());
+        EXPECT_FALSE(session.Held());
+        EXPECT_FALSE(panel.Busy);
+    }
+}
+
+// The longest time the event loop went without running a 50 ms timer while run() worked.
+std::chrono::steady_clock::duration LongestGap(const std::function<void()>& run)
+{
+    std::chrono::steady_clock::duration longest{};
+    auto last = std::chrono::steady_clock::now();
+    const auto beat = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, beat);
+    timer.start(50);
+    run();
+    beat();
+    return longest;
+}
+
+// The reports and the start's exchanges go out from the session's worker: with the server
+// frozen for the reports (each answered only after the client has given up), the window's
+// event loop runs on, and everything goes out in order.
+TEST_F(SessionTest, FrozenServerNeverHoldsTheWindow)
+{
+    Click("M1002");
+    clock.Advance(3s);
+    ClearLog();
+    settleTicks = false;
+    Fault("delay", {{"ms", "4000"}, {"match", "IF-SCS-15"}});
+    const auto gap = LongestGap([&] {
+        clock.Advance(27s);  // the periodic report
+        // A new movie over the running one: its paid check waits behind that report, its
+        // authorisation behind the old movie's end.
+        emit menu.events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=M1001");
+        EXPECT_TRUE(test::SpinUntil([&] { return vlc.items.size() == 2 && session.PendingExchanges() == 0; }, 20s));
+        vlc.FinishCurrent();
+        vlc.FinishCurrent();
+        clock.Advance(3s);  // the end
+        EXPECT_TRUE(test::SpinUntil([&] { return session.PendingExchanges() == 0; }, 20s));
+    });
+    EXPECT_LT(gap, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(gap).count() << " ms";
+    EXPECT_EQ(Asked(), (Strings{"IF-SCS-15 20", "IF-SCS-23", "IF-SCS-15 30", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20",
+                               "IF-SCS-15 30"}));
+    EXPECT_EQ(area.shown, "title");
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(view.messages.empty()) << "a report without a reply is no failed report";
+}
+
+// A start waits for its paid check or its authorisation no longer than its bound, counted from
+// its asking and the reports ahead of it included; then the guest sees that step's message, an
+// exchange that has not gone out is dropped, and the window answers all along.
+class BoundedStartTest : public SessionTest {
+protected:
+    BoundedStartTest() : SessionTest(test::FakeClock().Now(), {}, 1000ms) {}
+};
+
+TEST_F(BoundedStartTest, GivesUpWithTheStepsMessage)
+{
+    const struct {
+        const char* frozen;  // the command the server answers only after the client's limit
+        Strings warnings;
+        Strings sent;
+        const char* trace;
+    } cases[] = {
+        {"IF-SCS-23", {"유료 영화 인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]"}, {"IF-SCS-23"},
+         "IF-SCS-23: no answer within 1000 ms"},
+        // Behind the old movie's end, which the server holds past the bound: never sent.
+        {"IF-SCS-15", {"상영인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]"}, {"IF-SCS-23", "IF-SCS-15 30"},
+         "IF-SCS-14: no answer within 1000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frozen);
+        Click("M1002");
+        clock.Advance(3s);
+        ClearLog();
+        warnings.clear();
+        settleTicks = false;
+        Fault("delay", {{"ms", "3000"}, {"match", c.frozen}});
+        testing::internal::CaptureStderr();
+        const auto gap = LongestGap([&] {
+            emit menu.events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=M1001");
+            EXPECT_TRUE(test::SpinUntil([&] { return !warnings.empty(); }));
+        });
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_NE(trace.find(c.trace), std::string::npos) << trace;
+        EXPECT_LT(gap, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(gap).count() << " ms";
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(Asked(), c.sent);
+        EXPECT_FALSE(session.Held());
+        EXPECT_FALSE(panel.Busy);
+
+        server.server().ClearFaults();
+        settleTicks = true;
+        warnings.clear();
+        Click("M1002");
+        EXPECT_TRUE(vlc.IsPlaying());
+        EXPECT_TRUE(warnings.empty());
+    }
 }
 
 TEST_F(SessionTest, PlaybackEndsOnlyWhenTheInputStaysNone)
@@ -886,20 +1126,6 @@ protected:
         std::chrono::milliseconds at;
         std::string status, movie, position, started, ended;
     };
-    // The reports' record, deciphered from the request's address.
-    static std::string ReportRecord(const std::string& url)
-    {
-        std::string pdu;
-        for (std::size_t at = url.find("&PDU=") + 5; at < url.size(); ++at) {
-            if (url[at] != '%') {
-                pdu += url[at];
-                continue;
-            }
-            pdu += static_cast<char>(std::stoi(url.substr(at + 1, 2), nullptr, 16));
-            at += 2;
-        }
-        return DecipherText(kRequestKey, pdu);
-    }
     // Ticks of one timer: how many, and how many fell off the grid of its interval from origin.
     struct Ticks {
         std::int64_t count = 0, offGrid = 0;
@@ -924,15 +1150,18 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
     std::vector<Report> reports;
     CurlHttpClient direct(kLimits);
     std::string reportAnswer, lastPdu, record;
-    http.answer = [&](const std::string& url) -> std::optional<std::string> {
+    // The reports go out from the session's worker while the clock moves on; each is stamped
+    // with the time it was made.
+    settleTicks = false;
+    http.answer = [&](const std::string& url, ms made) -> std::optional<std::string> {
         if (url.find("CMD=IF-SCS-15&") == std::string::npos)
             return std::nullopt;
         // A report repeats the one before until the position moves.
         const std::string pdu = url.substr(url.find("&PDU="));
         if (pdu != lastPdu)
-            record = ReportRecord(url);
+            record = RecordOf(url);
         lastPdu = pdu;
-        reports.push_back({clock.Elapsed(), Field(record, "ST_PLAY"), Field(record, "ID_MOVIE"), Field(record, "TM_POSITION"),
+        reports.push_back({made, Field(record, "ST_PLAY"), Field(record, "ID_MOVIE"), Field(record, "TM_POSITION"),
                            Field(record, "DT_PLAY_START"), Field(record, "DT_PLAY_END")});
         if (reportAnswer.empty())
             reportAnswer = direct.Get(url);
@@ -951,7 +1180,7 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
     const std::size_t timers = clock.Timers(), idleTimers = clock.ActiveTimers();
     const auto settle = [&] {
         EXPECT_TRUE(test::SpinUntil([&] { return panel.PendingReports() == 0; }));
-        QCoreApplication::sendPostedEvents();
+        Settle();
     };
 
     std::vector<Report> expected;
@@ -972,10 +1201,9 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
         const std::string started = reports.back().started;
         EXPECT_GT(started, lastStamp) << "the wall clock's stamps go on rising";
         lastStamp = started;
-        // Each item added is reported at position 0; the advertisement's still names the
-        // previous movie.
+        // Each item added is reported at position 0, naming the movie.
         if (withAd)
-            expected.push_back({click, "20", "M1002", "0", started, ""});
+            expected.push_back({click, "20", movie, "0", started, ""});
         expected.push_back({click, "20", movie, "0", started, ""});
         if (withAd) {
             // The watch ticks every 500 ms while the 15 s advertisement plays, and the one after
@@ -1045,6 +1273,7 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
     panel.SetTotalTime("1200:00:00");
     panel.SetPlayTime("1193:02:48");
     clock.Advance(ms(25000));
+    settle();
     ASSERT_EQ(reports.size(), weekReports + 2);
     EXPECT_EQ(reports.back().position, "4294968000");
     const ms last = clock.Elapsed();

@@ -56,6 +56,15 @@ protected:
 
     test::TempFolder folder;
     test::SampleVodServer server;
+    // Sends the waiting leftover's end as the session's worker does and settles it; true when it
+    // is done with (nothing waited, or the server answered).
+    bool Report(ViewingRecord& record)
+    {
+        if (record.LeftoverWaits())
+            record.LeftoverReported(ReportViewingEnd(client, record.LeftoverReport()));
+        return !record.LeftoverWaits();
+    }
+
     CurlHttpClient http{HttpLimits{std::chrono::milliseconds(500), std::chrono::milliseconds(1500)}};
     ServiceClient client{{"127.0.0.1", server.portSuffix()}, http};
 };
@@ -72,9 +81,15 @@ TEST_F(ViewingRecordTest, FileFollowsTheReports)
     EXPECT_EQ(Parsed(folder.Get(kViewingRecordName)), FormatViewing(later));
     EXPECT_EQ(folder.Names(), std::set<std::string>{kViewingRecordName}) << "no temporary file stays";
 
-    record.Ended();
+    // The reports go out from a worker: the end of a viewing can be answered after the next
+    // viewing has taken the file, which stays.
+    const Viewing next{"M2002", "20250102050100", 0, "100", "1", "", "00000000"};
+    record.Playing(next);
+    record.Ended(later);
+    EXPECT_EQ(Parsed(folder.Get(kViewingRecordName)), FormatViewing(next));
+    record.Ended(next);
     EXPECT_FALSE(Exists());
-    record.Ended();  // nothing left to remove
+    record.Ended(next);  // nothing left to remove
     EXPECT_FALSE(record.FindLeftover("20250102040000"));
 }
 
@@ -147,19 +162,20 @@ TEST_F(ViewingRecordTest, LeftoverStaysUntilTheServerAnswersThenEndsOnce)
     server.Kill();
     ViewingRecord second(Path());
     ASSERT_TRUE(second.FindLeftover("20250102050000"));
-    EXPECT_FALSE(second.ReportLeftover(client));
+    EXPECT_FALSE(Report(second));
     EXPECT_TRUE(second.LeftoverWaits());
-    second.Playing(Viewing{"M2002", "20250102050100", 0, "100", "1", "", "00000000"});
-    second.Ended();
+    const Viewing meanwhile{"M2002", "20250102050100", 0, "100", "1", "", "00000000"};
+    second.Playing(meanwhile);
+    second.Ended(meanwhile);
     EXPECT_EQ(folder.Get(kViewingRecordName), left);
 
     server.Revive();
     ViewingRecord third(Path());
     ASSERT_TRUE(third.FindLeftover("20250102060000"));
-    EXPECT_TRUE(third.ReportLeftover(client));
+    EXPECT_TRUE(Report(third));
     EXPECT_FALSE(third.LeftoverWaits());
     EXPECT_FALSE(Exists());
-    EXPECT_TRUE(third.ReportLeftover(client)) << "nothing waits";
+    EXPECT_TRUE(Report(third)) << "nothing waits";
 
     EXPECT_FALSE(ViewingRecord(Path()).FindLeftover("20250102070000"));
     const Strings reports = Reports();
@@ -194,11 +210,11 @@ TEST_F(ViewingRecordTest, RefusalEndsTheLeftoverBrokenReplyKeepsIt)
         ViewingRecord record(Path());
         ASSERT_TRUE(record.FindLeftover("20250102060000"));
         const auto begin = std::chrono::steady_clock::now();
-        EXPECT_EQ(record.ReportLeftover(client), !c.kept);
+        EXPECT_EQ(Report(record), !c.kept);
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3)) << "bounded by the client's limits";
         EXPECT_EQ(Exists(), c.kept);
         server.Revive();
-        ViewingRecord(Path()).Ended();
+        ViewingRecord(Path()).Ended(kFirst);
     }
 }
 
