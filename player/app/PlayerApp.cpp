@@ -29,7 +29,7 @@ PlayerApp::~PlayerApp() = default;
 
 void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia)
 {
-    auto* panel = new TfrmMediaControl(dm_, *vlc_, clock_, http_);
+    auto* panel = new TfrmMediaControl(dm_, *vlc_, clock_, uiHttp_);
     mainForm_->DockMediaControl(*panel);
     TfrmMorvikPlayer* window = mainForm_.get();
     panel->showWarning = [window](const QString& text) { window->showWarning(text); };
@@ -92,7 +92,7 @@ int PlayerApp::Run(const std::vector<std::string>& args)
         vlc_ = std::make_unique<VlcMediaPlayer>(std::vector<std::string>{}, VlcMediaPlayer::Startup::OnFirstUse);
         controls.VLC = vlc_.get();
         controls.videoWidget = vlc_->VideoWidget();
-        mainForm_ = std::make_unique<TfrmMorvikPlayer>(dm_, controls, http_, clock_);
+        mainForm_ = std::make_unique<TfrmMorvikPlayer>(dm_, controls, uiHttp_, clock_);
         BuildMovieSession(*controls.WebLoading.browser, *controls.MenuBrowser.browser, *controls.NewMediaWeb.browser);
 
         const StartupOutcome outcome = RunStartupCheck(args, dm_, http_);

@@ -35,7 +35,10 @@ private:
     void BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia);
 
     TDM dm_;
+    // The start-up check's client, before the window shows.
     CurlHttpClient http_;
+    // The client of the panel and the main window, whose exchanges hold the window.
+    CurlHttpClient uiHttp_{kUserInterfaceLimits};
     QtClock clock_;
     std::unique_ptr<VlcMediaPlayer> vlc_;
     // Owns the media control panel, which the session and the channel use: they go first.

@@ -16,6 +16,12 @@ struct HttpLimits {
     std::size_t maxBody = std::size_t(1) << 20;
 };
 
+// The limits of an exchange that the user-interface thread waits for without letting events
+// run (a seek's approval, the cartoon's address): the window does not answer meanwhile, so a
+// server that has gone costs the guest at most 2 s. A server on the building's network answers
+// within milliseconds.
+inline constexpr HttpLimits kUserInterfaceLimits{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
+
 // One GET of url as given (no re-encoding) with a client of its own: user agent
 // "Mozilla/3.0 (compatible; Indy Library)", accept "text/html, */*", HTTP/1.1, no proxy,
 // redirects not followed. Returns the body with leading and trailing blanks and control

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,11 @@ namespace lodgeview {
 
 // Longest record that enciphers into one 1024-character piece (760 bytes give 1016 characters).
 inline constexpr std::size_t kMaxRecordBytes = 760;
+// How long a flow of the user-interface thread waits for an exchange it cannot go on without (a
+// start's paid check and authorisation, a seek's approval), the worker's jobs ahead of it
+// included; the window keeps answering meanwhile (AwaitJob). A server on the building's network
+// answers within milliseconds.
+inline constexpr std::chrono::milliseconds kExchangeBound{5000};
 
 // A record or reply the exchange cannot handle. Messages are meant for the caller's error box.
 struct ServiceError : std::runtime_error {

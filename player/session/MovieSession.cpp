@@ -1,17 +1,14 @@
 #include "player/session/MovieSession.h"
 
+#include "platform/AwaitJob.h"
 #include "platform/TimeStamp.h"
 #include "platform/Trace.h"
 #include "player/session/LogoItemOptions.h"
 #include "player/startup/SplitFields.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -31,14 +28,6 @@ const char kReportFailed[] = "상영상태 저장 정보 저장에 실패 했습
 struct BusyEnd {
     MediaControl& panel;
     ~BusyEnd() { panel.Busy = false; }
-};
-
-// The outcome of an exchange a start waits for, kept on the user-interface thread.
-struct Awaited {
-    bool done = false;
-    ServiceReply reply;
-    std::exception_ptr error;
-    QEventLoop* loop = nullptr;  // the wait, while it lasts
 };
 
 } // namespace
@@ -122,47 +111,20 @@ bool MovieSession::WaitForExchanges(std::chrono::milliseconds timeout) const { r
 
 ServiceReply MovieSession::Exchange(const char* command, const std::string& record)
 {
-    // The window keeps answering while the server is asked. The exchange waits its turn behind
-    // the reports made before it (a "30" of the old movie goes out first); the bound counts
-    // from now, and once the wait is over the exchange is aborted, or dropped before its turn.
-    const auto awaited = std::make_shared<Awaited>();
-    const auto abort = std::make_shared<std::atomic<bool>>(false);
-    Worker& worker = TheWorker();
-    worker.Post([&worker, http = std::shared_ptr<HttpClient>(link_.newClient(*abort)),
-                 server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, command = std::string(command), record, abort,
-                 awaited](const std::atomic<bool>&) {
-        if (*abort)
-            return;
-        ServiceReply reply;
-        std::exception_ptr error;
-        try {
-            reply = ServiceClient(server, *http).ServiceRequest(command, record);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        worker.PostResult([awaited, reply, error] {
-            awaited->done = true;
-            awaited->reply = reply;
-            awaited->error = error;
-            if (awaited->loop)
-                awaited->loop->quit();
+    // The exchange waits its turn behind the reports made before it (a "30" of the old movie
+    // goes out first). The client is made here and used on the worker alone.
+    const std::optional<ServiceReply> reply = AwaitJob<ServiceReply>(
+        TheWorker(), link_.exchangeBound,
+        [newClient = link_.newClient, server = ServerAddress{dm_.ServerHost, dm_.PortSuffix},
+         command = std::string(command), record](const std::atomic<bool>& abort) {
+            const std::unique_ptr<HttpClient> http = newClient(abort);
+            return ServiceClient(server, *http).ServiceRequest(command, record);
         });
-    });
-    if (!awaited->done) {
-        QEventLoop loop;
-        awaited->loop = &loop;
-        QTimer::singleShot(link_.exchangeBound, &loop, &QEventLoop::quit);
-        loop.exec();
-        awaited->loop = nullptr;
-    }
-    *abort = true;
-    if (!awaited->done) {
+    if (!reply) {
         Trace(std::string(command) + ": no answer within " + std::to_string(link_.exchangeBound.count()) + " ms");
         return ServiceReply();
     }
-    if (awaited->error)
-        std::rethrow_exception(awaited->error);
-    return awaited->reply;
+    return *reply;
 }
 
 bool MovieSession::CheckPaidMovie(const std::string& movieId)

@@ -57,10 +57,6 @@ struct SessionSeams {
     ErrorSink warn;
 };
 
-// How long a start waits for its paid check or its authorisation, the exchanges ahead of it on
-// the worker included. A server on the building's network answers within milliseconds.
-inline constexpr std::chrono::milliseconds kExchangeBound{5000};
-
 // The session's way to the server. Every exchange goes out from the session's worker with a
 // client of its own, made on the user-interface thread when the exchange is asked for and used
 // on the worker alone; it gives up within its own time limits and about a second after abort is

@@ -66,7 +66,8 @@ TEST(SeekFraction, FifteenDigitsWithoutTrailingZerosAndExponentBelowOneHundredTh
         EXPECT_EQ(SeekFraction(c.fraction), c.text) << c.fraction;
 }
 
-// The user-interface thread's client; notes what it fetched and whether the panel was Busy then.
+// The user-interface thread's client, with the limits the program gives it; notes what it
+// fetched and whether the panel was Busy then.
 struct RecordingHttp final : HttpClient {
     std::string Get(const std::string& url) override
     {
@@ -74,7 +75,7 @@ struct RecordingHttp final : HttpClient {
         busy.push_back(control && control->Busy);
         return real.Get(url);
     }
-    CurlHttpClient real;
+    CurlHttpClient real{kUserInterfaceLimits};
     const MediaControl* control = nullptr;
     std::vector<std::string> urls;
     std::vector<bool> busy;
@@ -205,6 +206,20 @@ TEST_F(MediaControlTest, WhilePausedSeeksOnlyMoveTheSlider)
     EXPECT_EQ(Sent("IF-VLC-07"), 0u);
     EXPECT_EQ(vlc.CurrentItem(), movieId);
     EXPECT_EQ(vlc.state, kInputPaused);
+}
+
+// The seek's approval holds the window: a server that does not answer costs the guest the
+// user-interface limit, and the stream stays as it is.
+TEST_F(MediaControlTest, ASeekTheServerDoesNotAnswerHoldsTheWindowBriefly)
+{
+    PlayMovie("00:16:40");
+    Fault("delay,ms=8000,match=IF-VLC-07");
+    const int current = vlc.CurrentItem();
+    const auto begin = std::chrono::steady_clock::now();
+    control->btnMediaControlClick(MediaControl::kNext);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kUserInterfaceLimits.total + 500ms);
+    EXPECT_EQ(vlc.CurrentItem(), current);
+    EXPECT_FALSE(control->Busy);
 }
 
 TEST_F(MediaControlTest, ARefusedOrUnreadableSeekLeavesTheStreamAlone)
