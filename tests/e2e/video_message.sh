@@ -32,7 +32,7 @@ viewable_window() {
   return 1
 }
 
-# Position of window $1 among the root's children, bottom to top.
+# Position of window $1 among the root's children, from the top: xwininfo lists them top first.
 stacking_index() {
   xwininfo -root -children | awk -v id="$1" '$1 ~ /^0x/ {n++; if ($1 == id) {print n; found = 1}} END {if (!found) print 0}'
 }
@@ -54,18 +54,21 @@ xdotool key Return
 
 # The countdown runs for 10 s from the start: full screen and its message must come within it.
 video="" message=""
-for _ in $(seq 60); do
-  video=$(viewable_window '/"Lodgeview TV/ && / 1280x800\+0\+0 /') || true
-  message=$(viewable_window '/"TfrmVideoMessage"/') || true
-  [ -n "$video" ] && [ -n "$message" ] && break
+for _ in $(seq 30); do
+  video=$(viewable_window '/"Lodgeview TV/ && / 1280x800\+0\+0 /') && break
   sleep 0.1
 done
 [ -n "$video" ] || fail "the video did not go full screen"
+for _ in $(seq 30); do
+  message=$(viewable_window '/"TfrmVideoMessage"/') && break
+  sleep 0.1
+done
 [ -n "$message" ] || fail "no countdown message over the full-screen video"
+viewable_window '/"Lodgeview TV/ && / 1280x800\+0\+0 /' > /dev/null || fail "the video left full screen with the message"
 
 # Above the video's frame (the window manager's parent of the video window).
 frame=$(xwininfo -id "$video" -children | awk '/Parent window id:/ {print $4}')
-[ "$(stacking_index "$message")" -gt "$(stacking_index "$frame")" ] ||
+[ "$(stacking_index "$message")" -gt 0 ] && [ "$(stacking_index "$message")" -lt "$(stacking_index "$frame")" ] ||
   fail "the message ($message) is below the full-screen video's frame ($frame)"
 
 # The focus: with the video, and still there after the message has been shown anew.
