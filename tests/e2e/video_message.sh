@@ -73,7 +73,7 @@ frame=$(xwininfo -id "$video" -children | awk '/Parent window id:/ {print $4}')
 
 # The focus: with the video, and still there after the message has been shown anew.
 focus=$(printf '0x%x' "$(xdotool getwindowfocus)")
-[ "$focus" != "$message" ] || fail "the message took the focus"
+[ "$focus" = "$video" ] || fail "the focus is with $focus, not with the full-screen video ($video; the message is $message)"
 sleep 2.2
 now=$(printf '0x%x' "$(xdotool getwindowfocus)")
 [ "$now" = "$focus" ] || fail "the focus moved from $focus to $now while the message was shown"
@@ -87,4 +87,4 @@ yellow=$(convert "$WORK/screen.png" -crop "${w}x${h}+${x}+${y}" +repage -fill bl
   -opaque "#FFFF00" -format "%[fx:round(mean*w*h)]" info:)
 [ "$yellow" -ge 50 ] || fail "only $yellow yellow pixels where the message stands"
 [ -z "$SHOTS" ] || cp "$WORK/screen.png" "$SHOTS/fullscreen-countdown.png"
-echo "countdown message above the full-screen video ($yellow yellow pixels), focus stayed with $focus"
+echo "countdown message above the full-screen video ($yellow yellow pixels), the focus stayed with the video"
