@@ -391,8 +391,10 @@ TEST_F(MainWindowTest, CaptionButtons)
     EXPECT_FALSE(Window().isMaximized()) << "a double click on the bar restores";
     click(TCaptionBar::Minimize);
     EXPECT_TRUE(Window().isMinimized());
-    Window().BringToFront();
+    EXPECT_TRUE(Window().TaskbarIcon()->isVisible()) << "the way back where the desktop has no window list";
+    Window().findChild<QAction*>("mmiShow")->trigger();
     EXPECT_FALSE(Window().isMinimized());
+    EXPECT_FALSE(Window().TaskbarIcon()->isVisible());
 
     // Roll-up while a movie plays: full screen, and back with the panel docked.
     click(TCaptionBar::RollUp);

@@ -687,6 +687,15 @@ bool TfrmMorvikPlayer::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+void TfrmMorvikPlayer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Where the desktop offers no window list (the kiosk session's openbox), a minimised window
+    // would have no way back: the tray icon stands in for it meanwhile.
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        taskbarIcon_->setVisible(isMinimized());
+}
+
 void TfrmMorvikPlayer::closeEvent(QCloseEvent* event)
 {
     // Closing only hides the window, unless the tray menu's exit asked for the end.

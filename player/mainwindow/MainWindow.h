@@ -78,8 +78,8 @@ public:
     // Comes to the front as if the guest had picked it from the tray. Menu pages that a close
     // before the first tick left unloaded are loaded by the status timer's next tick.
     void BringToFront();
-    // The caption's buttons (TCaptionBar::Button): minimise; maximise or restore (not in the
-    // cartoon layout); roll up (BSFChangeRollUpState: full screen while a movie plays); minimise
+    // The caption's buttons (TCaptionBar::Button): minimise (with the tray icon as the way
+    // back); maximise or restore (not in the cartoon layout); roll up (BSFChangeRollUpState: full screen while a movie plays); minimise
     // to tray; close.
     void CaptionButtonClick(int button);
     // The window hides and the tray icon stands in for it until the tray's "Lodgeview Movie";
@@ -114,6 +114,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
