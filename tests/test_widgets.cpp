@@ -216,6 +216,8 @@ TEST(FramelessWindow, DragByTheHandleAndResizeByTheGrips)
     auto* corner = window.findChild<QWidget*>("grip7");  // bottom right
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner->geometry(), QRect(392, 292, 8, 8));
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(corner->mapToGlobal(QPoint(4, 4))));
+    QApplication::sendEvent(corner, &enter);
     EXPECT_EQ(corner->cursor().shape(), Qt::SizeFDiagCursor);
     const QPoint at = corner->mapToGlobal(QPoint(4, 4));
     Mouse(*corner, QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -225,6 +227,8 @@ TEST(FramelessWindow, DragByTheHandleAndResizeByTheGrips)
     EXPECT_EQ(corner->geometry(), QRect(422, 92, 8, 8)) << "the grips follow the size";
 
     window.setFixedSize(430, 100);
+    QApplication::sendEvent(corner, &enter);
+    EXPECT_EQ(corner->cursor().shape(), Qt::ArrowCursor) << "nothing to resize";
     Mouse(*corner, QEvent::MouseButtonPress, at, Qt::LeftButton);
     Mouse(*corner, QEvent::MouseMove, at + QPoint(50, 50), Qt::LeftButton);
     Mouse(*corner, QEvent::MouseButtonRelease, at + QPoint(50, 50), Qt::NoButton);

@@ -60,8 +60,8 @@ EdgeGrips::EdgeGrips(QWidget& window, int width) : QObject(&window), window_(win
 {
     for (std::size_t i = 0; i < grips_.size(); ++i) {
         auto* grip = new QWidget(&window);
+        // Its cursor is set when the pointer enters it, as the window's size may be fixed then.
         grip->setObjectName(QString("grip%1").arg(i));
-        grip->setCursor(GripCursor(kGripEdges[i]));
         grip->installEventFilter(this);
         grips_[i] = grip;
     }
