@@ -66,8 +66,12 @@ done
 [ -n "$message" ] || fail "no countdown message over the full-screen video"
 viewable_window '/"Lodgeview TV/ && / 1280x800\+0\+0 /' > /dev/null || fail "the video left full screen with the message"
 
-# Above the video's frame (the window manager's parent of the video window).
-frame=$(xwininfo -id "$video" -children | awk '/Parent window id:/ {print $4}')
+# Above the video's top-level window: the window manager's frame around it, a child of the root.
+root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+frame=$video
+while parent=$(xwininfo -id "$frame" -children | awk '/Parent window id:/ {print $4}') && [ "$parent" != "$root" ]; do
+  frame=$parent
+done
 [ "$(stacking_index "$message")" -gt 0 ] && [ "$(stacking_index "$message")" -lt "$(stacking_index "$frame")" ] ||
   fail "the message ($message) is below the full-screen video's frame ($frame)"
 
