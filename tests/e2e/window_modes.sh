@@ -122,8 +122,15 @@ tray_icon | grep -q . || fail "no tray icon"
 shot mini-window.png
 sleep 2
 [ "$(polls)" -le $(( before + 1 )) ] || fail "the movie went on playing after the close"
-import -window "$MINI" "$WORK/mini.png"
-read -r bx by < <(find_picture "$WORK/mini.png" "$BIN/Images/mini_01_only_1.bmp") || fail "no movie button in the mini window"
+# The button is drawn once the window has slid in (later on a loaded machine or under a sanitizer).
+bx=""
+for _ in $(seq 20); do
+  import -window "$MINI" "$WORK/mini.png"
+  read -r bx by < <(find_picture "$WORK/mini.png" "$BIN/Images/mini_01_only_1.bmp") && break
+  bx=""
+  sleep 0.5
+done
+[ -n "$bx" ] || fail "no movie button in the mini window"
 xdotool mousemove --window "$MINI" $(( bx + 20 )) $(( by + 20 )) click 1
 sleep 1.5
 xwininfo -id "$MAIN" | grep -q IsViewable || fail "the mini window's movie button did not bring the window back"
