@@ -7,6 +7,7 @@
 #include "player/miniwin/MiniWindow.h"
 #include "player/overlay/VideoMessage.h"
 #include "player/service/ServiceExchange.h"
+#include "player/widgets/CaptionBar.h"
 #include "player/widgets/ImageButton.h"
 #include "player/widgets/WindowFrame.h"
 
@@ -400,6 +401,64 @@ TEST_F(MainWindowTest, KeysWheelAndSplitterWhileAMoviePlays)
     EXPECT_EQ(Window().width(), width);
     EXPECT_EQ(Window().minimumWidth() + FrameMargins(Window()).left() + FrameMargins(Window()).right(), kMinWindowWidth)
         << "the limit holds for the window with its frame";
+}
+
+// The window's own caption: the title with the site name, and its buttons through real clicks.
+TEST_F(MainWindowTest, CaptionButtons)
+{
+    dm.SiteName = "한빛모텔";
+    Window().DockMediaControl(*new TfrmMediaControl(dm, vlc, clock, http));
+    Window().Start();
+    TCaptionBar& caption = Window().Caption();
+    EXPECT_TRUE(Window().windowFlags() & Qt::FramelessWindowHint) << "no frame of the window manager's";
+    EXPECT_EQ(caption.Title().toStdString(), "Lodgeview TV  [한빛모텔]");
+    const auto click = [&](TCaptionBar::Button button) { QTest::mouseClick(&caption.ButtonOf(button), Qt::LeftButton); };
+
+    click(TCaptionBar::Maximize);
+    EXPECT_TRUE(Window().isMaximized());
+    QTest::mouseDClick(&caption, Qt::LeftButton, {}, QPoint(100, 10));
+    EXPECT_FALSE(Window().isMaximized()) << "a double click on the bar restores";
+    click(TCaptionBar::Minimize);
+    EXPECT_TRUE(Window().isMinimized());
+    EXPECT_TRUE(Window().TaskbarIcon()->isVisible()) << "the way back where the desktop has no window list";
+    Window().findChild<QAction*>("mmiShow")->trigger();
+    EXPECT_FALSE(Window().isMinimized());
+    EXPECT_FALSE(Window().TaskbarIcon()->isVisible());
+
+    // Roll-up while a movie plays: full screen, and back with the panel docked.
+    click(TCaptionBar::RollUp);
+    EXPECT_FALSE(vlc.fullscreen) << "nothing plays";
+    vlc.PlayItem(vlc.Add("http://movie", {}));
+    click(TCaptionBar::RollUp);
+    EXPECT_TRUE(vlc.fullscreen);
+    clock.Advance(1000ms);
+    click(TCaptionBar::RollUp);
+    EXPECT_FALSE(vlc.fullscreen);
+    EXPECT_EQ(Window().findChild<TfrmMediaControl*>()->parentWidget(), Window().findChild<QWidget*>("pnMediaControl"));
+
+    // To the tray: the movie goes on; the tray's "Lodgeview Movie" brings the window back.
+    click(TCaptionBar::MinimizeToTray);
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_TRUE(Window().TaskbarIcon()->isVisible());
+    EXPECT_EQ(Window().MiniWindow(), nullptr);
+    EXPECT_EQ(vlc.state, kInputPlaying);
+    Window().findChild<QAction*>("mmiShow")->trigger();
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Window().TaskbarIcon()->isVisible());
+
+    // The cartoon layout's fixed size: no maximise, by the button or the bar.
+    Window().btnMainMenuClick(1);
+    EXPECT_FALSE(caption.ButtonOf(TCaptionBar::Maximize).isVisibleTo(&Window()));
+    QTest::mouseDClick(&caption, Qt::LeftButton, {}, QPoint(100, 10));
+    EXPECT_FALSE(Window().isMaximized());
+    Window().btnMainMenuClick(0);
+    EXPECT_TRUE(caption.ButtonOf(TCaptionBar::Maximize).isVisibleTo(&Window()));
+
+    click(TCaptionBar::Close);
+    EXPECT_FALSE(Window().isVisible());
+    ASSERT_NE(Window().MiniWindow(), nullptr);
+    EXPECT_TRUE(Window().MiniWindow()->isVisible()) << "the close button is the window's close";
+    EXPECT_EQ(vlc.ItemCount(), 0);
 }
 
 // A handler that fails shows the guest the warning box (user actions) or nothing (timers);

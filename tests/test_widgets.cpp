@@ -1,7 +1,10 @@
-// The picture button's states and the on-video message's shape and placement.
+// The picture button's states, the on-video message's shape and placement, and the frameless
+// window's drag and edge grips.
 #include "player/overlay/RegionFromBitmap.h"
 #include "player/overlay/VideoMessage.h"
+#include "player/widgets/DragAnywhere.h"
 #include "player/widgets/ImageButton.h"
+#include "player/widgets/WindowFrame.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -159,6 +162,77 @@ TEST(VideoMessage, TopLevelMessageStandsTwentyPixelsIntoItsMonitor)
     } cases[] = {{0, {1920}, 20}, {1, {1920, 1280}, 1940}, {2, {1024, 1280, 800}, 2324}, {3, {1024}, 1044}};
     for (const auto& c : cases)
         EXPECT_EQ(TopLevelMessageLeft(c.monitor, c.widths), c.left) << c.monitor;
+}
+
+TEST(ResizedGeometry, MovesTheDraggedEdgesWithinTheLimits)
+{
+    const QRect start(100, 100, 1000, 500);
+    const QSize minimum(881, 340), maximum(1200, QWIDGETSIZE_MAX);
+    const struct {
+        Qt::Edges edges;
+        QPoint delta;
+        QRect expected;
+    } cases[] = {
+        {Qt::RightEdge, {50, 30}, QRect(100, 100, 1050, 500)},
+        {Qt::LeftEdge, {-50, 0}, QRect(50, 100, 1050, 500)},
+        {Qt::LeftEdge, {500, 0}, QRect(219, 100, 881, 500)},  // the right edge stays at the minimum
+        {Qt::RightEdge, {900, 0}, QRect(100, 100, 1200, 500)},
+        {Qt::TopEdge | Qt::LeftEdge, {-10, -20}, QRect(90, 80, 1010, 520)},
+        {Qt::BottomEdge | Qt::RightEdge, {-500, -500}, QRect(100, 100, 881, 340)},
+        {Qt::TopEdge, {0, 400}, QRect(100, 260, 1000, 340)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResizedGeometry(start, c.edges, c.delta, minimum, maximum), c.expected) << c.delta.x() << "," << c.delta.y();
+}
+
+void Mouse(QWidget& widget, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
+{
+    const QPointF local = widget.mapFromGlobal(QPointF(global));
+    QMouseEvent event(type, local, local, QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// Without a window manager (the offscreen platform has none) the window follows the pointer.
+TEST(FramelessWindow, DragByTheHandleAndResizeByTheGrips)
+{
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setGeometry(100, 100, 400, 300);
+    window.setMinimumSize(200, 100);
+    QWidget handle(&window);
+    handle.setGeometry(4, 4, 392, 20);
+    new DragAnywhere(window, &handle);
+    new EdgeGrips(window, 4);
+    window.show();
+
+    Mouse(handle, QEvent::MouseButtonPress, {200, 110}, Qt::LeftButton);
+    Mouse(handle, QEvent::MouseMove, {201, 110}, Qt::LeftButton);
+    EXPECT_EQ(window.pos(), QPoint(100, 100)) << "within the drag distance a press stays a click";
+    Mouse(handle, QEvent::MouseMove, {260, 150}, Qt::LeftButton);
+    Mouse(handle, QEvent::MouseButtonRelease, {260, 150}, Qt::NoButton);
+    EXPECT_EQ(window.pos(), QPoint(160, 140));
+
+    auto* corner = window.findChild<QWidget*>("grip7");  // bottom right
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->geometry(), QRect(392, 292, 8, 8));
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(corner->mapToGlobal(QPoint(4, 4))));
+    QApplication::sendEvent(corner, &enter);
+    EXPECT_EQ(corner->cursor().shape(), Qt::SizeFDiagCursor);
+    const QPoint at = corner->mapToGlobal(QPoint(4, 4));
+    Mouse(*corner, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(*corner, QEvent::MouseMove, at + QPoint(30, -250), Qt::LeftButton);
+    Mouse(*corner, QEvent::MouseButtonRelease, at + QPoint(30, -250), Qt::NoButton);
+    EXPECT_EQ(window.geometry(), QRect(160, 140, 430, 100));
+    EXPECT_EQ(corner->geometry(), QRect(422, 92, 8, 8)) << "the grips follow the size";
+
+    window.setFixedSize(430, 100);
+    QApplication::sendEvent(corner, &enter);
+    EXPECT_EQ(corner->cursor().shape(), Qt::ArrowCursor) << "nothing to resize";
+    Mouse(*corner, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(*corner, QEvent::MouseMove, at + QPoint(50, 50), Qt::LeftButton);
+    Mouse(*corner, QEvent::MouseButtonRelease, at + QPoint(50, 50), Qt::NoButton);
+    EXPECT_EQ(window.size(), QSize(430, 100)) << "a window of fixed size keeps it";
 }
 
 } // namespace

@@ -279,6 +279,32 @@ TEST_F(WindowModesTest, EndOfPlaybackAndCloseLeaveFullScreenWithThePanelDocked)
     }
 }
 
+// The caption's roll-up button: full screen on and off while a movie plays, the panel docked
+// again at once when it was out; nothing without a playing movie.
+TEST_F(WindowModesTest, RollUpTogglesFullScreenAndDocksThePanel)
+{
+    modes.PlaybackShown();
+    modes.BSFChangeRollUpState();
+    EXPECT_TRUE(vlc.fullscreen);
+    Advance(1000ms);
+    ASSERT_FALSE(view.docked);
+    ASSERT_TRUE(modes.MouseTimer().Active());
+    view.top = 0;
+
+    modes.BSFChangeRollUpState();
+    EXPECT_FALSE(vlc.fullscreen);
+    EXPECT_TRUE(view.docked) << "docked without waiting for the full-screen timer";
+    EXPECT_FALSE(panel.FullScreen);
+    EXPECT_EQ(view.top, 120);
+    EXPECT_FALSE(modes.MouseTimer().Active());
+
+    for (const int state : {kInputPaused, kInputNone}) {
+        vlc.state = state;
+        modes.BSFChangeRollUpState();
+        EXPECT_FALSE(vlc.fullscreen) << state;
+    }
+}
+
 TEST_F(WindowModesTest, WheelChangesTheVolumeByOneStep)
 {
     panel.SetVolume(100);

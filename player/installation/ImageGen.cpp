@@ -1,6 +1,6 @@
-// Draws the installation's pictures into <folder>/Images: menu strips, media and mini-window
-// buttons, the cartoon button, the title pictures, the search buttons and the server finder's
-// searching animation; and the payment dialog's pictures into <folder>/Image_data/ppv. The
+// Draws the installation's pictures into <folder>/Images: menu strips, media, caption and
+// mini-window buttons, the cartoon button, the title pictures, the search buttons and the
+// server finder's searching animation; and the payment dialog's pictures into <folder>/Image_data/ppv. The
 // project draws them itself so that no outside artwork is needed; run at build time into
 // build/bin. With --setuppanel or --ovlsync it draws only the settings editor's or the sync
 // window's pictures into a folder of their own, from which the program's resources take them;
@@ -159,6 +159,35 @@ void MediaButtons()
     MediaButton("media_11_%1.bmp", 30, [](QPainter& p, const QRectF& r) {
         Triangle(p, QRectF(r.left(), r.top(), r.width() * 0.8, r.height()), true);
         p.drawRect(QRectF(r.right() - r.width() * 0.15, r.top(), r.width() * 0.15, r.height()));
+    });
+}
+
+// The main window's caption buttons, round like the media buttons, on the caption's colour.
+void CaptionButtons()
+{
+    constexpr int kSize = 20;
+    MediaButton("caption_min_%1.bmp", kSize, [](QPainter& p, const QRectF& r) { p.drawLine(r.bottomLeft(), r.bottomRight()); });
+    MediaButton("caption_max_%1.bmp", kSize, [](QPainter& p, const QRectF& r) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+    });
+    MediaButton("caption_restore_%1.bmp", kSize, [](QPainter& p, const QRectF& r) {
+        p.setBrush(Qt::NoBrush);
+        const qreal d = r.width() * 0.3;
+        p.drawRect(r.adjusted(d, 0, 0, -d));
+        p.drawRect(r.adjusted(0, d, -d, 0));
+    });
+    MediaButton("caption_rollup_%1.bmp", kSize, [](QPainter& p, const QRectF& r) {
+        p.drawPolygon(QPolygonF({r.bottomLeft(), QPointF(r.center().x(), r.top()), r.bottomRight()}));
+    });
+    MediaButton("caption_tray_%1.bmp", kSize, [](QPainter& p, const QRectF& r) {
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        const qreal mid = r.center().x(), arrow = r.height() * 0.7;
+        p.drawPolygon(QPolygonF({QPointF(r.left() + 1, r.top()), QPointF(r.right() - 1, r.top()), QPointF(mid, r.top() + arrow)}));
+    });
+    MediaButton("caption_close_%1.bmp", kSize, [](QPainter& p, const QRectF& r) {
+        p.drawLine(r.topLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomLeft());
     });
 }
 
@@ -471,6 +500,7 @@ int main(int argc, char** argv)
     for (int n = 0; n < 9; ++n)
         MenuStrip(n, QString::fromUtf8(menus[n]));
     MediaButtons();
+    CaptionButtons();
     Buttons();
     SearchAnimation();
     TitlePicture("lodgeview_logo.jpg", 612, 339, "Lodgeview", "객실에서 즐기는 최신 영화");

@@ -6,6 +6,7 @@
 #include "player/mediasearch/MediaSearchForm.h"
 #include "player/miniwin/MiniWindow.h"
 #include "player/startup/StartupCheck.h"
+#include "player/widgets/CaptionBar.h"
 #include "player/widgets/ImageButton.h"
 #include "player/widgets/WindowFrame.h"
 #include "platform/HandlerGuard.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QToolButton>
@@ -36,6 +38,10 @@ constexpr int kMenuButtonWidth = 43, kMenuButtonHeight = 47;
 constexpr std::chrono::milliseconds kStatusInterval{3000};
 const QColor kMenuTransparent(70, 70, 70);
 const QColor kPanelColour(55, 54, 58);
+// The window draws its own caption and border: a pop-up window without the window manager's
+// frame. The border is the edge grips' width.
+constexpr int kBorderWidth = 4;
+const QColor kBorderColour(30, 30, 32);
 
 const char* const kMenuHints[9] = {"영화정보", "만화", "운세", "인터넷", "게임", "맛집정보", "관광정보", "도움말", "저장동영상"};
 
@@ -91,6 +97,7 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpCli
     : QWidget(parent), dm_(dm), controls_(controls), http_(http), clock_(clock)
 {
     setObjectName("TfrmMorvikPlayer");
+    setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle("Lodgeview TV");
     setMinimumSize(kMinWindowWidth, kMinWindowHeight);
     new FrameWatch(*this, [this] {
@@ -150,10 +157,9 @@ public:
         TfrmMediaControl& panel = Panel();
         panel.hide();
         form_.pnMediaControl_->layout()->removeWidget(&panel);
-        // Above the full-screen video, outside the window manager's stacking (which keeps a
-        // full-screen window above everything else), and never taking the focus from the video.
-        panel.setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
-                                     Qt::WindowDoesNotAcceptFocus);
+        // Above the full-screen video and never taking the focus from it.
+        panel.setParent(nullptr, kAboveFullScreenFlags);
+        panel.setAttribute(Qt::WA_ShowWithoutActivating);
     }
     void DockPanel() override
     {
@@ -222,8 +228,14 @@ QString TfrmMorvikPlayer::ImagePath(const QString& file) const
 
 void TfrmMorvikPlayer::BuildLayout()
 {
-    auto* root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
+    root->setSpacing(0);
+    caption_ = new TCaptionBar(*this, ImagePath(""));
+    connect(caption_, &TCaptionBar::ButtonClick, this,
+        [this](TCaptionBar::Button button) { UserAction("CaptionButtonClick", [&] { CaptionButtonClick(button); }); });
+    root->addWidget(caption_);
+    new EdgeGrips(*this, kBorderWidth);
     contMainBG_ = Container(this, "contMainBG");
     contMainBG_->setStyleSheet("#contMainBG { background: rgb(55, 54, 58); }");
     contMainBG_->setAttribute(Qt::WA_StyledBackground);
@@ -471,7 +483,10 @@ void TfrmMorvikPlayer::splMainMenuCanResize()
 void TfrmMorvikPlayer::ApplySizeLimits()
 {
     const QMargins frame = FrameMargins(*this);
+    caption_->SetMaximizeAllowed(!cartoonSize_);
     if (cartoonSize_) {
+        if (isMaximized())
+            showNormal();
         setFixedSize(QSize(kCartoonWidth, kCartoonHeight).shrunkBy(frame));
     } else {
         setMinimumSize(QSize(minimumWidth_, kMinWindowHeight).shrunkBy(frame));
@@ -510,6 +525,7 @@ void TfrmMorvikPlayer::mmiPopupClick(int tag)
 
 void TfrmMorvikPlayer::BringToFront()
 {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -518,6 +534,38 @@ void TfrmMorvikPlayer::BringToFront()
         frmMiniWin_->hide();
     if (!pagesLoaded_)
         statusTimer_->Start();
+}
+
+void TfrmMorvikPlayer::CaptionButtonClick(int button)
+{
+    switch (button) {
+    case TCaptionBar::Minimize:
+        showMinimized();
+        break;
+    case TCaptionBar::Maximize:
+        if (!cartoonSize_)
+            isMaximized() ? showNormal() : showMaximized();
+        break;
+    case TCaptionBar::RollUp:
+        // The media player's failures here are only traced.
+        if (modes_)
+            Guarded("BSFChangeRollUpState", [this] { modes_->BSFChangeRollUpState(); });
+        break;
+    case TCaptionBar::MinimizeToTray:
+        MinimizeToTray();
+        break;
+    case TCaptionBar::Close:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMorvikPlayer::MinimizeToTray()
+{
+    hide();
+    taskbarIcon_->show();
 }
 
 void TfrmMorvikPlayer::ReturnFromMiniWindow(int tag)
@@ -616,6 +664,12 @@ void TfrmMorvikPlayer::showEvent(QShowEvent* event)
         modes_->WindowShown();
 }
 
+void TfrmMorvikPlayer::paintEvent(QPaintEvent*)
+{
+    // Only the border is left to paint: the caption and the body cover the rest.
+    QPainter(this).fillRect(rect(), kBorderColour);
+}
+
 void TfrmMorvikPlayer::wheelEvent(QWheelEvent* event)
 {
     if (!modes_ || event->angleDelta().y() == 0)
@@ -633,6 +687,15 @@ bool TfrmMorvikPlayer::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     UserAction("HotkeyPressed", [&] { modes_->HotkeyPressed(*key); });
     return true;
+}
+
+void TfrmMorvikPlayer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Where the desktop offers no window list (the kiosk session's openbox), a minimised window
+    // would have no way back: the tray icon stands in for it meanwhile.
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        taskbarIcon_->setVisible(isMinimized());
 }
 
 void TfrmMorvikPlayer::closeEvent(QCloseEvent* event)

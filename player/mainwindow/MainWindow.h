@@ -25,6 +25,7 @@ class QSystemTrayIcon;
 
 namespace lodgeview {
 
+class TCaptionBar;
 class TfrmMediaControl;
 class TfrmMiniWin;
 class TImageButton;
@@ -77,6 +78,14 @@ public:
     // Comes to the front as if the guest had picked it from the tray. Menu pages that a close
     // before the first tick left unloaded are loaded by the status timer's next tick.
     void BringToFront();
+    // The caption's buttons (TCaptionBar::Button): minimise (with the tray icon as the way
+    // back); maximise or restore (not in the cartoon layout); roll up (BSFChangeRollUpState: full screen while a movie plays); minimise
+    // to tray; close.
+    void CaptionButtonClick(int button);
+    // The window hides and the tray icon stands in for it until the tray's "Lodgeview Movie";
+    // unlike a close, playback goes on, as in a minimised window.
+    void MinimizeToTray();
+    TCaptionBar& Caption() const { return *caption_; }
 
     // The movie area, as the session switches it.
     void HideMovieArea() override;
@@ -105,8 +114,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // The playback keys, taken from whichever widget of the window or the full-screen video
     // has the focus while they are on.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,6 +150,7 @@ private:
             *contWeb_ = nullptr, *contMedia_ = nullptr, *contLoading_ = nullptr, *contWebMedia_ = nullptr,
             *contMediaTitle_ = nullptr, *pnNewMediaWeb_ = nullptr;
     QLabel* imgLodgeLogo_ = nullptr;
+    TCaptionBar* caption_ = nullptr;
     TImageButton *btnCartoon_ = nullptr, *imgWebBack_ = nullptr, *imgWebPrev_ = nullptr;
     QSystemTrayIcon* taskbarIcon_ = nullptr;
     TfrmMiniWin* frmMiniWin_ = nullptr;  // created at the first close, owned by the window

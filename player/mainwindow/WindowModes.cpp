@@ -176,6 +176,15 @@ void WindowModes::HotkeyPressed(PlaybackKey key)
     }
 }
 
+void WindowModes::BSFChangeRollUpState()
+{
+    if (vlc_.InputState() != kInputPlaying)
+        return;
+    vlc_.ToggleFullscreen();
+    if (!view_.PanelDocked())
+        DockAgain();
+}
+
 void WindowModes::FormMouseWheel(int delta) { panel_.SetVolume(panel_.GetVolume() + (delta > 0 ? 1 : -1)); }
 
 } // namespace lodgeview

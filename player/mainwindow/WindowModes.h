@@ -94,6 +94,10 @@ public:
     void HotkeyPressed(PlaybackKey key);
     // Away from the user (positive delta) one step louder, otherwise one step softer.
     void FormMouseWheel(int delta);
+    // The caption's roll-up button. The window never stays rolled up: while a movie plays the
+    // button switches the video's full screen, and a panel out for full screen comes back
+    // docked with the pointer no longer followed.
+    void BSFChangeRollUpState();
 
     int SavedTop() const { return savedTop_; }
     ClockTimer& FullScreenTimer() { return *fullScreenTimer_; }

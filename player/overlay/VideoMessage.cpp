@@ -1,6 +1,7 @@
 #include "player/overlay/VideoMessage.h"
 
 #include "player/overlay/RegionFromBitmap.h"
+#include "player/widgets/WindowFrame.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -35,10 +36,16 @@ TfrmVideoMessage::TfrmVideoMessage(QWidget* container) : QWidget(container)
 {
     // The video below is drawn into a native window of its own, which covers whatever Qt paints
     // for its ancestors; only a native window stacked above it shows there (shaped by setMask).
-    if (container)
+    // A top-level message shows over the full-screen video, where the floating panel shows,
+    // and never takes the focus: the playback keys stay with the video while it is up.
+    if (container) {
         setAttribute(Qt::WA_NativeWindow);
-    else
-        setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
+    } else {
+        setWindowFlags(kAboveFullScreenFlags);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        // Its name for the desktop's tools (window lists, tests).
+        setWindowTitle(QStringLiteral("TfrmVideoMessage"));
+    }
     // The shape, not a background, makes everything but the letters invisible.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);

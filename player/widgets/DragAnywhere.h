@@ -1,7 +1,8 @@
 #pragma once
-// A borderless window that the guest moves by dragging it anywhere that no child takes the
-// mouse. The window manager moves the window when it can; without one the window follows the
-// pointer.
+// A borderless window that the guest moves by dragging it: anywhere that no child takes the
+// mouse, or by a handle (a caption bar). The move starts once the pointer has left the press
+// point by the drag distance, so that clicks and double clicks stay the handle's own. The
+// window manager moves the window when it can; without one the window follows the pointer.
 #include <QObject>
 #include <QPoint>
 
@@ -13,15 +14,17 @@ namespace lodgeview {
 
 class DragAnywhere final : public QObject {
 public:
-    // Watches the window's own mouse events; owned by the window.
-    explicit DragAnywhere(QWidget& window);
+    // Watches the mouse events of the handle (the window itself by default); owned by it.
+    explicit DragAnywhere(QWidget& window, QWidget* handle = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget& window_;
-    std::optional<QPoint> offset_;  // pointer from the window's corner while the window follows it
+    QWidget& handle_;
+    std::optional<QPoint> pressed_;  // pointer at the press, until the move starts
+    std::optional<QPoint> offset_;   // pointer from the window's corner while the window follows it
 };
 
 } // namespace lodgeview

@@ -16,8 +16,9 @@
 #   frame_geometry WINDOW       "x y w h" of the window's frame: the window manager's parent of
 #                               the client window
 #   tray_icon                   the X window id of the player's icon in the system tray (trayer)
-#   tray_exit                   opens the tray icon's menu and clicks its "종료"; fails when the
-#                               menu does not open
+#   tray_menu first|last        opens the tray icon's menu and clicks its first item ("Lodgeview
+#                               Movie") or its last ("종료"); fails when the menu does not open
+#   tray_exit                   tray_menu last
 #   requests_table [FILE]       the request log (default $WORK/requests.jsonl) as columns
 #   print_requests [FILE]       what the player asked the server, one line per request,
 #                               records deciphered
@@ -141,7 +142,7 @@ tray_icon() {
   xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {panel = 1} panel && /\("RVMC"/ && !icon {icon = $1} END {print icon}'
 }
 
-tray_exit() {
+tray_menu() {
   local x y w h
   read -r x y w h < <(xwininfo -id "$(tray_icon)" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
     /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
@@ -149,14 +150,21 @@ tray_exit() {
   sleep 0.3
   xdotool mousedown 3 sleep 0.2 mouseup 3
   sleep 1
-  # The menu: the player's small window that the right click opened; "종료" is its last row.
+  # The menu: the player's small window that the right click opened; "Lodgeview Movie" is its
+  # first row, "종료" its last.
   read -r x y w h < <(xwininfo -root -tree | awk '/\("RVMC"/ && match($0, / [0-9]+x[0-9]+\+[0-9]+\+[0-9]+ /) {
     split(substr($0, RSTART + 1, RLENGTH - 2), g, /[x+]/)
     if (g[1] > 60 && g[1] < 400 && g[2] > 40 && g[2] < 120 && !found) { print g[3], g[4], g[1], g[2]; found = 1 }
   }')
   [ -n "${h:-}" ] || { echo "the tray icon's menu did not open" >&2; return 1; }
-  xdotool mousemove $(( x + 30 )) $(( y + h - 12 )) click 1
+  if [ "$1" = first ]; then
+    xdotool mousemove $(( x + 30 )) $(( y + 12 )) click 1
+  else
+    xdotool mousemove $(( x + 30 )) $(( y + h - 12 )) click 1
+  fi
 }
+
+tray_exit() { tray_menu last; }
 
 # The request log as tab-separated columns: time of day, command (CMD, "" for none), its record
 # (deciphered), the request's target, HTTP status.

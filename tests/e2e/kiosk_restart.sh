@@ -88,7 +88,7 @@ for signal in KILL TERM; do
   echo "SIG$signal: player $player back with its menu pages in $(( ($(date +%s%N) - start) / 1000000 )) ms (restarts: $(unit NRestarts))"
 done
 
-# 3. The window's close button (the title bar's right end) hides it behind the mini window and
+# 3. The window's close button (its caption's right end) hides it behind the mini window and
 # shows the tray icon; the tray menu's exit: status 0, the unit stops, nothing comes back.
 restarts=$(unit NRestarts)
 main=$(player_window)

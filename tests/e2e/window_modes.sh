@@ -4,9 +4,12 @@
 #  1. The main window's frame has the home size. Enter turns the video full screen: the control
 #     panel leaves the window and shows at the bottom of the screen when the pointer comes near,
 #     and hides when it leaves; Enter again docks the panel back into the window.
-#  2. Closing the window stops the movie and shows the mini window, whole, in the bottom-right
+#  2. The window's own caption: the roll-up button turns the playing video full screen; the tray
+#     button hides the window and shows the tray icon while the movie goes on, and the tray
+#     menu's "Lodgeview Movie" brings the window back.
+#  3. Closing the window stops the movie and shows the mini window, whole, in the bottom-right
 #     corner, and the tray icon; the mini window's movie button brings the window back home.
-#  3. The tray menu's "종료" ends the program cleanly.
+#  4. The tray menu's "종료" ends the program cleanly.
 # Usage: window_modes.sh <bin folder> [folder for the screenshots of the modes]
 set -euo pipefail
 BIN=$1
@@ -34,6 +37,25 @@ panel_at_bottom() {
 }
 
 polls() { requests_table | awk -F'\t' '$2 == "IF-VLC-30"' | wc -l; }
+
+# Clicks the caption button that shows Images/caption_$1_1.bmp (or its picture under the pointer).
+caption_button() {
+  local x y
+  import -window "$MAIN" "$WORK/window.png"
+  convert "$WORK/window.png" -crop "x40+0+0" +repage "$WORK/caption.png"
+  read -r x y < <(find_picture "$WORK/caption.png" "$BIN/Images/caption_$1_1.bmp" ||
+    find_picture "$WORK/caption.png" "$BIN/Images/caption_$1_2.bmp") || return 1
+  xdotool mousemove --window "$MAIN" $(( x + 10 )) $(( y + 10 )) click 1
+}
+
+# The player's viewable screen-filling window, if any.
+fullscreen_video() {
+  local id
+  for id in $(xwininfo -root -tree | awk '/"Lodgeview TV/ && / 1280x800\+0\+0 / {print $1}'); do
+    xwininfo -id "$id" | grep -q IsViewable && { echo "$id"; return 0; }
+  done
+  return 0
+}
 
 shot() { [ -z "$SHOTS" ] || import -window root "$SHOTS/$1"; }
 
@@ -64,7 +86,28 @@ xdotool key Return
 sleep 1.5
 panel_at_bottom "$MAIN" || fail "the panel is not docked at the bottom of the window after full screen"
 
-# 2. Close: movie stopped, mini window whole in the corner, tray icon; back with the movie button.
+# 2. The caption's roll-up and tray buttons.
+xdotool windowactivate --sync "$MAIN"
+[ -z "$SHOTS" ] || import -window "$MAIN" "$SHOTS/main-window-caption.png"
+caption_button rollup || fail "no roll-up button in the window's caption"
+sleep 1.5
+[ -n "$(fullscreen_video)" ] || fail "the roll-up button did not turn the playing video full screen"
+xdotool key Return
+sleep 1.5
+[ -z "$(fullscreen_video)" ] || fail "Enter did not end the roll-up's full screen"
+panel_at_bottom "$MAIN" || fail "the panel is not docked in the window after the roll-up's full screen"
+caption_button tray || fail "no tray button in the window's caption"
+sleep 1.5
+xwininfo -id "$MAIN" | grep -q IsUnMapped || fail "the tray button did not hide the window"
+tray_icon | grep -q . || fail "no tray icon after the tray button"
+before=$(polls)
+sleep 2.5
+[ "$(polls)" -ge $(( before + 2 )) ] || fail "the movie did not go on behind the tray icon"
+tray_menu first || fail "the tray icon's menu did not open"
+sleep 1.5
+xwininfo -id "$MAIN" | grep -q IsViewable || fail "the tray menu's \"Lodgeview Movie\" did not bring the window back"
+
+# 3. Close: movie stopped, mini window whole in the corner, tray icon; back with the movie button.
 xdotool windowactivate --sync "$MAIN"
 before=$(polls)
 xdotool key alt+F4
@@ -79,15 +122,22 @@ tray_icon | grep -q . || fail "no tray icon"
 shot mini-window.png
 sleep 2
 [ "$(polls)" -le $(( before + 1 )) ] || fail "the movie went on playing after the close"
-import -window "$MINI" "$WORK/mini.png"
-read -r bx by < <(find_picture "$WORK/mini.png" "$BIN/Images/mini_01_only_1.bmp") || fail "no movie button in the mini window"
+# The button is drawn once the window has slid in (later on a loaded machine or under a sanitizer).
+bx=""
+for _ in $(seq 20); do
+  import -window "$MINI" "$WORK/mini.png"
+  read -r bx by < <(find_picture "$WORK/mini.png" "$BIN/Images/mini_01_only_1.bmp") && break
+  bx=""
+  sleep 0.5
+done
+[ -n "$bx" ] || fail "no movie button in the mini window"
 xdotool mousemove --window "$MINI" $(( bx + 20 )) $(( by + 20 )) click 1
 sleep 1.5
 xwininfo -id "$MAIN" | grep -q IsViewable || fail "the mini window's movie button did not bring the window back"
 read -r x y w h < <(frame_geometry "$MAIN")
 [ "$w $h" = "1003 571" ] || fail "the main window came back as $w x $h"
 
-# 3. The tray menu's "종료" (its last item).
+# 4. The tray menu's "종료" (its last item).
 xdotool windowactivate --sync "$MAIN"
 xdotool key alt+F4
 sleep 1.5
@@ -100,4 +150,4 @@ kill -0 "$PLAYER_PID" 2>/dev/null && fail "the tray menu's exit did not end the 
 status=0
 wait "$PLAYER_PID" || status=$?
 [ "$status" -eq 0 ] || fail "the player ended with status $status"
-echo "full screen with the floating panel and back, close to the mini window and tray, back home, exit from the tray"
+echo "full screen with the floating panel and back, the caption's roll-up and tray, close to the mini window and tray, back home, exit from the tray"
