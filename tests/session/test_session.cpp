@@ -1119,7 +1119,14 @@ protected:
         : SessionTest(std::chrono::system_clock::time_point(std::chrono::seconds(std::int64_t(1) << 31)) - kSpan / 2,
                       std::chrono::milliseconds(std::int64_t(1) << 32) - kSpan / 2)
     {
+        session.KeepViewingRecord(recordFolder.Path(kViewingRecordName));
     }
+
+    // A week of reports flushes the viewing record to disk some 18,000 times: kept in memory,
+    // the test times the session's timers, not the disk of a busy build machine (540 s against
+    // 8 s measured under a parallel build).
+    test::TempFolder recordFolder{std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                            : std::filesystem::temp_directory_path()};
 
     // A play-status report as the server got it, with the clock's counter when it was sent.
     struct Report {
