@@ -198,12 +198,20 @@ void MediaControl::Stop()
     View().ShowPlayButton(false);
 }
 
-void MediaControl::Jump(JumpDirection direction)
+std::optional<int> MediaControl::NavigableState() const
 {
     if (!MovieLoaded())
-        return;
+        return std::nullopt;
     const int state = vlc_.InputState();
     if (NavigationLocked || !PlayingOrPaused(state))
+        return std::nullopt;
+    return state;
+}
+
+void MediaControl::Jump(JumpDirection direction)
+{
+    const std::optional<int> state = NavigableState();
+    if (!state)
         return;
     const double step = static_cast<double>(seekMaximum_) * kJumpShare;
     const double target = direction == JumpDirection::Back ? static_cast<double>(seekPosition_) - step
@@ -211,7 +219,7 @@ void MediaControl::Jump(JumpDirection direction)
     if (target < 0)
         return;
     MoveSeekSlider(RoundHalfEven(target));
-    if (state == kInputPlaying) {
+    if (*state == kInputPlaying) {
         FlagScope busy(Busy);
         RunSeekExchange(false);
     }
@@ -219,10 +227,7 @@ void MediaControl::Jump(JumpDirection direction)
 
 void MediaControl::ChangeRate(RateChange change)
 {
-    if (!MovieLoaded())
-        return;
-    const int state = vlc_.InputState();
-    if (NavigationLocked || !PlayingOrPaused(state))
+    if (!NavigableState())
         return;
     const double rate = vlc_.Rate();
     const bool slower = change == RateChange::Slower;

@@ -131,6 +131,9 @@ private:
     MediaControlView& View();
     // The playback buttons work.
     bool MovieLoaded() const;
+    // The input state while Back, Next, Slow and Fast may act: the movie loaded, navigation
+    // not locked, playing or paused.
+    std::optional<int> NavigableState() const;
     // The seek slider's position, clamped to 0..maximum.
     void MoveSeekSlider(std::int64_t position);
     // The elapsed time and the slider at this "hh:mm:ss" position; throws as TimeTextToMs.
