@@ -34,7 +34,7 @@ constexpr std::chrono::milliseconds kStatusInterval{3000};
 PlayerApp::PlayerApp() = default;
 PlayerApp::~PlayerApp() = default;
 
-void PlayerApp::BuildMediaControl()
+void PlayerApp::BuildMediaControlForm()
 {
     auto* panel = new TfrmMediaControl(dm_, *mediaControl_);
     mainForm_->DockMediaControl(*panel);
@@ -120,7 +120,7 @@ int PlayerApp::Run(const std::vector<std::string>& args)
         controls.VLC = vlc_.get();
         controls.videoWidget = vlc_->VideoWidget();
         mainForm_ = std::make_unique<TfrmMorvikPlayer>(dm_, controls, uiHttp_, clock_, *statusTimer_);
-        BuildMediaControl();
+        BuildMediaControlForm();
         BuildMovieSession(*controls.WebLoading.browser, *controls.MenuBrowser.browser, *controls.NewMediaWeb.browser);
 
         const StartupOutcome outcome = RunStartupCheck(args, dm_, http_);

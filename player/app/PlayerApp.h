@@ -33,8 +33,8 @@ public:
 private:
     // Starts libVLC; ends the program with a message when it cannot start.
     void StartMediaPlayer();
-    // The panel's logic and its form, docked into the main window.
-    void BuildMediaControl();
+    // The panel's form, showing mediaControl_, docked into the main window.
+    void BuildMediaControlForm();
     // The session and the channel, connected to the window, the browsers and the status timer.
     void BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia);
     // StatusTimer's ticks: the first loads the window's menu pages and stops the timer, the
