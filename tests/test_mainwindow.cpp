@@ -1,6 +1,7 @@
 // The main window with fake controls: menu layouts, menu pictures, the menu pages at the first
 // status tick, the cartoon request, web navigation, the docked media control panel, the
 // handlers' guard and the close and exit paths.
+#include "platform/HandlerGuard.h"
 #include "player/mainwindow/CartoonRequest.h"
 #include "player/mainwindow/MainWindow.h"
 #include "player/mediacontrol/MediaControlForm.h"
@@ -76,12 +77,14 @@ protected:
     PlaybackState playback{dm};
     MediaControl control{dm, playback, vlc, clock, http};
     // The owner's StatusTimer as the window sees it: the first tick loads the menu pages and
-    // stops the timer.
+    // stops the timer; a failing tick is only traced.
     std::unique_ptr<ClockTimer> statusTimer = clock.NewTimer(3000ms, [this] {
-        if (Window().PagesLoaded())
-            return;
-        Window().LoadMenuPages(dm.ServerPage("/ZUVU_MS/pc/movie.do"), dm.ServerPage("/ZUVU_MS/pc/new_movie.do"));
-        statusTimer->Stop();
+        Guarded("StatusTimerTimer", [this] {
+            if (Window().PagesLoaded())
+                return;
+            Window().LoadMenuPages(dm.ServerPage("/ZUVU_MS/pc/movie.do"), dm.ServerPage("/ZUVU_MS/pc/new_movie.do"));
+            statusTimer->Stop();
+        });
     });
     std::unique_ptr<TfrmMorvikPlayer> window;
     std::vector<std::string> warnings, opened;
