@@ -71,8 +71,8 @@ public:
     // it goes.
     void SetView(MediaControlView* view);
 
-    // The playback verbs (the six buttons and the keys). Each does nothing unless MovieActive
-    // is set and the playlist holds an item.
+    // The verbs of the six playback buttons, which the keys, the window and the session use
+    // too: each does nothing unless MovieActive is set and the playlist holds an item.
     // Pauses a playing movie, resumes a paused one; with nothing loaded yet it only shows the
     // Pause picture, as a start does just before the movie's item plays.
     void PlayPause();
