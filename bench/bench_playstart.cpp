@@ -109,7 +109,9 @@ class PlayerPath {
 public:
     PlayerPath(test::SampleVodServer& server, const std::string& appPath)
         : server_(server),
-          panel_(Settings(dm_, server, appPath), vlc_, clock_, http_, &window_),
+          playback_(Settings(dm_, server, appPath)),
+          control_(dm_, playback_, vlc_, clock_, http_),
+          panel_(dm_, control_, &window_),
           statusTimer_(clock_.NewTimer(std::chrono::milliseconds(3000), [this] { session_->StatusTimerTimer(); }))
     {
         auto* layout = new QVBoxLayout(&window_);
@@ -129,11 +131,11 @@ public:
         seams.logoChange = [](bool) {};
         seams.warn = [](const std::string& message) { Trace("warning: " + message); };
         session_ = std::make_unique<MovieSession>(
-            dm_, SessionControls{vlc_, panel_.Control(), loading_, area_, *statusTimer_}, clock_, SessionLink{}, seams);
+            dm_, playback_, SessionControls{vlc_, control_, loading_, area_, *statusTimer_}, clock_, SessionLink{}, seams);
         ChannelSeams channelSeams;
         channelSeams.notify = [](const std::string& text) { Trace("notice: " + text); };
         channelSeams.warn = seams.warn;
-        channel_ = std::make_unique<CommandChannel>(dm_, *session_, panel_.Control(), channelSeams);
+        channel_ = std::make_unique<CommandChannel>(dm_, *session_, control_, channelSeams);
         channel_->Listen(menu_);
         QObject::connect(&vlc_.events, &MediaPlayerEvents::VideoShown, &window_, [this](int id) {
             shown_.push_back({id, SteadyClock::now()});
@@ -166,7 +168,7 @@ public:
         shown_.clear();
         const int before = vlc_.CurrentItem();
         const auto t0 = SteadyClock::now();
-        panel_.Control().btnMediaControlClick(MediaControl::kNext);
+        control_.Jump(MediaControl::JumpDirection::Forward);
         lastSeekHandler_ = Ms(SteadyClock::now() - t0);
         const int item = vlc_.CurrentItem();
         Require(item != before && item >= 0, "Next did not restart the stream");
@@ -178,7 +180,7 @@ public:
     void StopAndSettle()
     {
         const std::size_t ends = EndReports();
-        panel_.Control().btnMediaControlClick(MediaControl::kStop);
+        control_.Stop();
         Require(RunUntil([&] { return EndReports() > ends; }, std::chrono::seconds(10)),
                 "the session did not end after Stop");
     }
@@ -196,7 +198,7 @@ public:
         return took;
     }
 
-    const std::string& MovieUrl() const { return dm_.LastMovieUrl; }
+    const std::string& MovieUrl() const { return playback_.LastMovieUrl; }
     // How long the last Next press kept the user-interface thread: the IF-VLC-07 exchange, stop,
     // clear, add and play.
     Ms SeekHandler() const { return lastSeekHandler_; }
@@ -248,9 +250,11 @@ private:
 
     test::SampleVodServer& server_;
     TDM dm_;
+    PlaybackState playback_;
     QtClock clock_;
     CurlHttpClient http_;
     VlcMediaPlayer vlc_;
+    MediaControl control_;
     QWidget window_;
     TfrmMediaControl panel_;
     test::FakeWebBrowser menu_, loading_;

@@ -1,6 +1,7 @@
 // The main window with fake controls: menu layouts, menu pictures, the menu pages at the first
 // status tick, the cartoon request, web navigation, the docked media control panel, the
 // handlers' guard and the close and exit paths.
+#include "platform/HandlerGuard.h"
 #include "player/mainwindow/CartoonRequest.h"
 #include "player/mainwindow/MainWindow.h"
 #include "player/mediacontrol/MediaControlForm.h"
@@ -56,7 +57,7 @@ protected:
     TfrmMorvikPlayer& Window()
     {
         if (!window) {
-            window = std::make_unique<TfrmMorvikPlayer>(dm, controls, http, clock);
+            window = std::make_unique<TfrmMorvikPlayer>(dm, controls, http, clock, *statusTimer);
             window->showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
             window->openDocument = [this](const QString& url) { opened.push_back(url.toStdString()); };
         }
@@ -73,6 +74,18 @@ protected:
     FakeMediaPlayer vlc;
     QWidget *webWidget, *menuWidget, *newWidget, *loadingWidget, *videoWidget;
     MainWindowControls controls;
+    PlaybackState playback{dm};
+    MediaControl control{dm, playback, vlc, clock, http};
+    // The owner's StatusTimer as the window sees it: the first tick loads the menu pages and
+    // stops the timer; a failing tick is only traced.
+    std::unique_ptr<ClockTimer> statusTimer = clock.NewTimer(3000ms, [this] {
+        Guarded("StatusTimerTimer", [this] {
+            if (Window().PagesLoaded())
+                return;
+            Window().LoadMenuPages(dm.ServerPage("/ZUVU_MS/pc/movie.do"), dm.ServerPage("/ZUVU_MS/pc/new_movie.do"));
+            statusTimer->Stop();
+        });
+    });
     std::unique_ptr<TfrmMorvikPlayer> window;
     std::vector<std::string> warnings, opened;
 };
@@ -136,7 +149,7 @@ TEST_F(MainWindowTest, CartoonLayoutFixesTheSizeAndPressesStop)
         const std::lock_guard<std::mutex> hold(lock);
         return commands;
     };
-    auto* panel = new TfrmMediaControl(dm, vlc, clock, http);
+    auto* panel = new TfrmMediaControl(dm, control);
     Window().DockMediaControl(*panel);
     panel->Control().MovieActive = true;
     vlc.PlayItem(vlc.Add("http://movie", {}));
@@ -181,28 +194,19 @@ TEST_F(MainWindowTest, SelectedMenuShowsItsThirdFrameOpaque)
     EXPECT_EQ(cartoon->Displayed().toImage(), strip.copy(86, 0, 43, 47).toImage()) << "help changes nothing";
 }
 
-TEST_F(MainWindowTest, FirstStatusTickLoadsTheThreePagesOnce)
+TEST_F(MainWindowTest, MenuPagesLoadIntoTheirBrowsers)
 {
-    Window().StatusTimerTimer();
     const std::string base = "http://127.0.0.1" + server.portSuffix();
+    EXPECT_FALSE(Window().PagesLoaded());
+    Window().LoadMenuPages(base + "/ZUVU_MS/pc/movie.do", base + "/ZUVU_MS/pc/new_movie.do");
     EXPECT_EQ(newMedia.navigations, std::vector<std::string>{base + "/ZUVU_MS/pc/movie.do"});
     EXPECT_EQ(menu.navigations, std::vector<std::string>{base + "/ZUVU_MS/pc/new_movie.do"});
     EXPECT_EQ(loading.navigations, std::vector<std::string>{std::string("file://") + LODGEVIEW_BIN_DIR + "loading.html"});
     EXPECT_TRUE(Window().PagesLoaded());
-    EXPECT_FALSE(Window().StatusTimer().Active());
-    Window().StatusTimerTimer();
-    EXPECT_EQ(menu.navigations.size(), 1u);
 
     emit newMedia.events.DocumentComplete(true, base + "/ZUVU_MS/pc/movie.do");
     ASSERT_EQ(newMedia.scripts.size(), 1u);
     EXPECT_NE(newMedia.scripts[0].find("border = 'none'"), std::string::npos);
-}
-
-TEST_F(MainWindowTest, PagesComeFromTheHostEvenWithoutPort)
-{
-    dm.PortSuffix = "";
-    Window().StatusTimerTimer();
-    EXPECT_EQ(menu.navigations.at(0), "http://127.0.0.1/ZUVU_MS/pc/new_movie.do");
 }
 
 TEST_F(MainWindowTest, CartoonButtonOpensTheAddressOrWarns)
@@ -257,7 +261,7 @@ TEST_F(MainWindowTest, MiniStartModeShowsOnlyTheMiniWindow)
     EXPECT_FALSE(Window().isVisible());
     ASSERT_NE(Window().MiniWindow(), nullptr);
     EXPECT_TRUE(Window().MiniWindow()->isVisible());
-    EXPECT_TRUE(Window().StatusTimer().Active());
+    EXPECT_TRUE(statusTimer->Active());
 
     Window().ReturnFromMiniWindow(0);
     EXPECT_TRUE(Window().isVisible());
@@ -343,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(MiniWindowTrayOrFrontRequest, EarlyCloseTest, ::testing
 
 TEST_F(MainWindowTest, MediaControlPanelFillsItsStripAndShowsMessagesInTheBody)
 {
-    auto* panel = new TfrmMediaControl(dm, vlc, clock, http);
+    auto* panel = new TfrmMediaControl(dm, control);
     Window().DockMediaControl(*panel);
     Window().Start();
     QCoreApplication::processEvents();
@@ -363,7 +367,7 @@ TEST_F(MainWindowTest, MediaControlPanelFillsItsStripAndShowsMessagesInTheBody)
 // widgets: a key typed into any widget of the window while a movie plays is the player's.
 TEST_F(MainWindowTest, KeysWheelAndSplitterWhileAMoviePlays)
 {
-    auto* panel = new TfrmMediaControl(dm, vlc, clock, http);
+    auto* panel = new TfrmMediaControl(dm, control);
     Window().DockMediaControl(*panel);
     Window().Start();
     Window().activateWindow();
@@ -407,7 +411,7 @@ TEST_F(MainWindowTest, KeysWheelAndSplitterWhileAMoviePlays)
 TEST_F(MainWindowTest, CaptionButtons)
 {
     dm.SiteName = "한빛모텔";
-    Window().DockMediaControl(*new TfrmMediaControl(dm, vlc, clock, http));
+    Window().DockMediaControl(*new TfrmMediaControl(dm, control));
     Window().Start();
     TCaptionBar& caption = Window().Caption();
     EXPECT_TRUE(Window().windowFlags() & Qt::FramelessWindowHint) << "no frame of the window manager's";

@@ -55,7 +55,7 @@ TEST(DataModule, DefaultsWithoutAnyFile)
     EXPECT_FALSE(dm.IdentifyEnabled);
     EXPECT_FALSE(dm.CartoonEnabled);
     EXPECT_TRUE(dm.RatioList.empty());
-    EXPECT_EQ(dm.RatioIndex, -1);
+    EXPECT_EQ(PlaybackState(dm).RatioIndex, -1);
     EXPECT_EQ(dm.RoomNo, "100");
     EXPECT_EQ(dm.EquipId, "1");
 }
@@ -76,9 +76,18 @@ TEST(DataModule, ReadsEveryKeyWhateverItsCase)
     EXPECT_EQ(dm.PlayerOptions, (Strings{":a", "", "sub-filter=logo"}));
     EXPECT_EQ(dm.VideoExtList, (Strings{"avi", "mkv"}));
     EXPECT_EQ(dm.RatioList, (Strings{"16:9"}));
-    EXPECT_EQ(dm.RatioIndex, 0);
+    EXPECT_EQ(PlaybackState(dm).RatioIndex, 0);
     EXPECT_TRUE(dm.IdentifyEnabled) << "2 or more enables the age check";
     EXPECT_FALSE(dm.CartoonEnabled) << "only exactly 1 enables the cartoon service";
+}
+
+TEST(DataModule, ServerPagesComeFromTheHostEvenWithoutPort)
+{
+    TDM dm;
+    dm.ServerHost = "127.0.0.1";
+    EXPECT_EQ(dm.ServerPage("/ZUVU_MS/pc/new_movie.do"), "http://127.0.0.1/ZUVU_MS/pc/new_movie.do");
+    dm.PortSuffix = ":8080";
+    EXPECT_EQ(dm.ServerPage("/ZUVU_MS/pc/movie.do"), "http://127.0.0.1:8080/ZUVU_MS/pc/movie.do");
 }
 
 TEST(DataModule, SelectedValues)

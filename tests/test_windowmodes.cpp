@@ -112,6 +112,7 @@ class WindowModesTest : public ::testing::Test {
 protected:
     WindowModesTest()
     {
+        panel.SetView(&panelView);
         vlc.PlayItem(vlc.Add("http://127.0.0.1/movie", {}));
         panel.SetTotalTime("01:00:00");
         panel.MovieActive = true;
@@ -123,7 +124,8 @@ protected:
     test::FakeMediaControlView panelView;
     SilentServer http;
     TDM dm;
-    MediaControl panel{dm, vlc, clock, http, panelView};
+    PlaybackState playback{dm};
+    MediaControl panel{dm, playback, vlc, clock, http};
     FakeModeView view;
     int statusTicks = 0;
     std::unique_ptr<ClockTimer> statusTimer = clock.NewTimer(3000ms, [this] { ++statusTicks; });

@@ -21,18 +21,30 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 
 namespace lodgeview {
+
+namespace {
+
+constexpr std::chrono::milliseconds kStatusInterval{3000};
+
+} // namespace
 
 PlayerApp::PlayerApp() = default;
 PlayerApp::~PlayerApp() = default;
 
-void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia)
+void PlayerApp::BuildMediaControlForm()
 {
-    auto* panel = new TfrmMediaControl(dm_, *vlc_, clock_, uiHttp_);
+    auto* panel = new TfrmMediaControl(dm_, *mediaControl_);
     mainForm_->DockMediaControl(*panel);
     TfrmMorvikPlayer* window = mainForm_.get();
     panel->showWarning = [window](const QString& text) { window->showWarning(text); };
+}
+
+void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia)
+{
+    TfrmMorvikPlayer* window = mainForm_.get();
     const ErrorSink warn = [window](const std::string& text) { window->showWarning(QString::fromStdString(text)); };
 
     SessionSeams seams;
@@ -44,10 +56,12 @@ void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrow
     seams.warn = warn;
     // The session's exchanges go out from its worker, each with a client of its own that the
     // session's end aborts: closing the program never waits for a slow server.
-    session_ = std::make_unique<MovieSession>(dm_,
-        SessionControls{*vlc_, panel->Control(), loading, *window, window->StatusTimer()}, clock_, SessionLink{}, seams);
-    window->AttachSession(*session_);
+    session_ = std::make_unique<MovieSession>(dm_, *playback_,
+        SessionControls{*vlc_, *mediaControl_, loading, *window, *statusTimer_}, clock_, SessionLink{}, seams);
     session_->KeepViewingRecord(dm_.AppPath + kViewingRecordName);
+    // Inside the window's close: the movie stops as the window hides.
+    QObject::connect(window, &TfrmMorvikPlayer::Closing, window,
+        [this, warn] { Guarded("FormClose", [this] { session_->FormClose(); }, warn); });
 
     ChannelSeams channelSeams;
     channelSeams.askResidentNumber = [window]() -> std::optional<std::string> {
@@ -60,9 +74,19 @@ void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrow
         QMessageBox::information(window, window->windowTitle(), QString::fromStdString(text));
     };
     channelSeams.warn = warn;
-    channel_ = std::make_unique<CommandChannel>(dm_, *session_, panel->Control(), channelSeams);
+    channel_ = std::make_unique<CommandChannel>(dm_, *session_, *mediaControl_, channelSeams);
     channel_->Listen(menu);
     channel_->Listen(newMedia);
+}
+
+void PlayerApp::StatusTimerTimer()
+{
+    if (mainForm_->PagesLoaded()) {
+        session_->StatusTimerTimer();
+        return;
+    }
+    mainForm_->LoadMenuPages(dm_.ServerPage("/ZUVU_MS/pc/movie.do"), dm_.ServerPage("/ZUVU_MS/pc/new_movie.do"));
+    statusTimer_->Stop();
 }
 
 void PlayerApp::StartMediaPlayer()
@@ -81,6 +105,8 @@ int PlayerApp::Run(const std::vector<std::string>& args)
     QApplication::setApplicationName("Lodgeview TV");
     try {
         dm_.DataModuleCreate(ExecutableFolder());
+        playback_ = std::make_unique<PlaybackState>(dm_);
+        statusTimer_ = clock_.NewTimer(kStatusInterval, [this] { Guarded("StatusTimerTimer", [this] { StatusTimerTimer(); }); });
 
         MainWindowControls controls;
         controls.newBrowserPane = [] {
@@ -90,9 +116,11 @@ int PlayerApp::Run(const std::vector<std::string>& args)
         for (BrowserPane* pane : {&controls.WebBrowser, &controls.MenuBrowser, &controls.NewMediaWeb, &controls.WebLoading})
             *pane = controls.newBrowserPane();
         vlc_ = std::make_unique<VlcMediaPlayer>(std::vector<std::string>{}, VlcMediaPlayer::Startup::OnFirstUse);
+        mediaControl_ = std::make_unique<MediaControl>(dm_, *playback_, *vlc_, clock_, uiHttp_);
         controls.VLC = vlc_.get();
         controls.videoWidget = vlc_->VideoWidget();
-        mainForm_ = std::make_unique<TfrmMorvikPlayer>(dm_, controls, uiHttp_, clock_);
+        mainForm_ = std::make_unique<TfrmMorvikPlayer>(dm_, controls, uiHttp_, clock_, *statusTimer_);
+        BuildMediaControlForm();
         BuildMovieSession(*controls.WebLoading.browser, *controls.MenuBrowser.browser, *controls.NewMediaWeb.browser);
 
         const StartupOutcome outcome = RunStartupCheck(args, dm_, http_);

@@ -1,8 +1,9 @@
 #pragma once
 // The owner of the player program: builds the settings, the clock, the outside controls, the
-// main window with its media control panel, the movie session and the command channel of the
-// menu pages, runs the start-up check and connects the pieces. Everything runs on the
-// user-interface thread but the panel's report worker; Run() returns when the event loop ends.
+// media control panel's logic, the main window with the panel's form, the movie session and the
+// command channel of the menu pages, runs the start-up check and connects the pieces. Everything
+// runs on the user-interface thread but the panel's and the session's workers; Run() returns
+// when the event loop ends.
 #include "platform/Clock.h"
 #include "player/service/HttpGet.h"
 #include "player/startup/DataModule.h"
@@ -15,6 +16,7 @@ namespace lodgeview {
 
 class WebBrowser;
 class CommandChannel;
+class MediaControl;
 class MovieSession;
 class PlayerFrontListener;
 class TfrmMorvikPlayer;
@@ -31,17 +33,29 @@ public:
 private:
     // Starts libVLC; ends the program with a message when it cannot start.
     void StartMediaPlayer();
-    // The panel, the session and the channel, connected to the window and the browsers.
+    // The panel's form, showing mediaControl_, docked into the main window.
+    void BuildMediaControlForm();
+    // The session and the channel, connected to the window, the browsers and the status timer.
     void BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrowser& newMedia);
+    // StatusTimer's ticks: the first loads the window's menu pages and stops the timer, the
+    // later ones belong to the movie session.
+    void StatusTimerTimer();
 
+    // The parts, in the order Run builds them: each is given references to parts above it
+    // only, so each goes before everything it uses. The window owns the panel's form (a child
+    // widget), which shows mediaControl_ until it goes; the session and the channel use both.
     TDM dm_;
+    std::unique_ptr<PlaybackState> playback_;
     // The start-up check's client, before the window shows.
     CurlHttpClient http_;
     // The client of the panel and the main window, whose exchanges hold the window.
     CurlHttpClient uiHttp_{kUserInterfaceLimits};
     QtClock clock_;
+    // Started and stopped by the window and the session; its ticks are StatusTimerTimer, which
+    // runs in the event loop only, so never while the parts below are built or go.
+    std::unique_ptr<ClockTimer> statusTimer_;
     std::unique_ptr<VlcMediaPlayer> vlc_;
-    // Owns the media control panel, which the session and the channel use: they go first.
+    std::unique_ptr<MediaControl> mediaControl_;
     std::unique_ptr<TfrmMorvikPlayer> mainForm_;
     std::unique_ptr<MovieSession> session_;
     std::unique_ptr<CommandChannel> channel_;

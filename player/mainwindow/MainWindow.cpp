@@ -35,7 +35,6 @@ namespace lodgeview {
 namespace {
 
 constexpr int kMenuButtonWidth = 43, kMenuButtonHeight = 47;
-constexpr std::chrono::milliseconds kStatusInterval{3000};
 const QColor kMenuTransparent(70, 70, 70);
 const QColor kPanelColour(55, 54, 58);
 // The window draws its own caption and border: a pop-up window without the window manager's
@@ -93,8 +92,9 @@ QPoint HomePosition(const QSize& usableScreen)
     return {usableScreen.width() / 2 - 501, usableScreen.height() / 2 - 285};
 }
 
-TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpClient& http, Clock& clock, QWidget* parent)
-    : QWidget(parent), dm_(dm), controls_(controls), http_(http), clock_(clock)
+TfrmMorvikPlayer::TfrmMorvikPlayer(const TDM& settings, MainWindowControls controls, HttpClient& http, Clock& clock,
+                                   ClockTimer& statusTimer, QWidget* parent)
+    : QWidget(parent), dm_(settings), controls_(controls), http_(http), clock_(clock), statusTimer_(statusTimer)
 {
     setObjectName("TfrmMorvikPlayer");
     setWindowFlag(Qt::FramelessWindowHint);
@@ -136,8 +136,6 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpCli
     btnCartoon_->SetPictureOver(QPixmap(ImagePath("btn_c02.bmp")));
     btnCartoon_->SetPictureDown(QPixmap(ImagePath("btn_c03.bmp")));
     movieMenuActive_ = true;
-
-    statusTimer_ = clock.NewTimer(kStatusInterval, [this] { Guarded("StatusTimerTimer", [this] { StatusTimerTimer(); }); });
 }
 
 TfrmMorvikPlayer::~TfrmMorvikPlayer()
@@ -215,7 +213,7 @@ void TfrmMorvikPlayer::DockMediaControl(TfrmMediaControl& panel)
     if (!controls_.VLC)
         return;
     modeWidgets_ = std::make_unique<ModeWidgets>(*this);
-    modes_ = std::make_unique<WindowModes>(*controls_.VLC, panel.Control(), *modeWidgets_, clock_, *statusTimer_);
+    modes_ = std::make_unique<WindowModes>(*controls_.VLC, panel.Control(), *modeWidgets_, clock_, statusTimer_);
     qApp->installEventFilter(this);
     if (isVisible())
         modes_->WindowShown();
@@ -459,7 +457,7 @@ void TfrmMorvikPlayer::btnMainMenuClick(int tag)
     // The panel's Stop, with all a press does: the Stop report, the playlist cleared, the Play
     // picture back.
     if (l.pressStop && panel_)
-        panel_->Control().btnMediaControlClick(MediaControl::kStop);
+        panel_->Control().Stop();
     if (l.highlight)
         HighlightMenu(tag);
 }
@@ -533,7 +531,7 @@ void TfrmMorvikPlayer::BringToFront()
     if (frmMiniWin_)
         frmMiniWin_->hide();
     if (!pagesLoaded_)
-        statusTimer_->Start();
+        statusTimer_.Start();
 }
 
 void TfrmMorvikPlayer::CaptionButtonClick(int button)
@@ -590,22 +588,15 @@ void TfrmMorvikPlayer::btnCartoonClick()
         showWarning(QString::fromUtf8("서버와가 올바로 응답하지 않았습니다. 관리자에게 문의하세요."));
 }
 
-void TfrmMorvikPlayer::StatusTimerTimer()
+void TfrmMorvikPlayer::LoadMenuPages(const std::string& movieStripUrl, const std::string& menuColumnUrl)
 {
-    if (pagesLoaded_) {
-        if (session_)
-            session_->StatusTimerTimer();
-        return;
-    }
     pagesLoaded_ = true;
-    const std::string base = "http://" + dm_.ServerHost + dm_.PortSuffix;
     if (controls_.NewMediaWeb.browser)
-        controls_.NewMediaWeb.browser->Navigate(base + "/ZUVU_MS/pc/movie.do");
+        controls_.NewMediaWeb.browser->Navigate(movieStripUrl);
     if (controls_.MenuBrowser.browser)
-        controls_.MenuBrowser.browser->Navigate(base + "/ZUVU_MS/pc/new_movie.do");
+        controls_.MenuBrowser.browser->Navigate(menuColumnUrl);
     if (controls_.WebLoading.browser)
         controls_.WebLoading.browser->Navigate("file://" + dm_.AppPath + "loading.html");
-    statusTimer_->Stop();
 }
 
 void TfrmMorvikPlayer::Start()
@@ -621,7 +612,7 @@ void TfrmMorvikPlayer::Start()
         close();
     else
         show();
-    statusTimer_->Start();
+    statusTimer_.Start();
 }
 
 void TfrmMorvikPlayer::HideMovieArea()
@@ -707,11 +698,10 @@ void TfrmMorvikPlayer::closeEvent(QCloseEvent* event)
 
 void TfrmMorvikPlayer::FormClose()
 {
-    statusTimer_->Stop();
+    statusTimer_.Stop();
     if (modes_)
         modes_->FormClose();
-    if (session_)
-        session_->FormClose();
+    emit Closing();
     if (exitRequested_) {
         taskbarIcon_->hide();
         if (frmMiniWin_)

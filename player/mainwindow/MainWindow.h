@@ -2,8 +2,9 @@
 // TfrmMorvikPlayer: the player's main window. A column of menu buttons on the left, the movie
 // area in the middle (title picture, loading page or the video), the menu column on the right
 // with the server's menu pages, and the media control panel at the bottom. The window only
-// wires widgets to the settings, the browsers, the media player, the panel and the movie
-// session it is given; every handler runs under Guarded.
+// wires widgets to the settings, the browsers, the media player, the panel and the status timer
+// it is given; every handler runs under Guarded. It knows nothing of the movie session: the owner
+// connects the session to the status timer's ticks and to the window's Closing.
 #include "platform/Clock.h"
 #include "player/controls/MediaPlayer.h"
 #include "player/controls/BrowserPane.h"
@@ -46,16 +47,16 @@ public:
     static constexpr int kHomeWidth = 1003, kHomeHeight = 571;
     static constexpr int kCartoonWidth = 993, kCartoonHeight = 558;
 
-    TfrmMorvikPlayer(TDM& dm, MainWindowControls controls, HttpClient& http, Clock& clock, QWidget* parent = nullptr);
+    // statusTimer: the owner's StatusTimer, which the window starts (start-up, coming back before
+    // the menu pages were loaded) and stops (closing); its ticks are the owner's.
+    TfrmMorvikPlayer(const TDM& settings, MainWindowControls controls, HttpClient& http, Clock& clock, ClockTimer& statusTimer,
+                     QWidget* parent = nullptr);
     ~TfrmMorvikPlayer() override;
 
     // The media control panel fills pnMediaControl; its on-video messages go into contBody, or
     // onto the monitor of this window. From now on the window's modes follow the video's full
     // screen and the playback keys work.
     void DockMediaControl(TfrmMediaControl& panel);
-    // The session that gets the status timer's ticks after the menu pages are loaded and hears
-    // of the window's close.
-    void AttachSession(MovieSession& session) { session_ = &session; }
 
     // Start-up after the settings are complete: caption, home placement, the 3-second timer of
     // the menu pages. With StartMode "1" the window stays hidden.
@@ -73,8 +74,10 @@ public:
     // The mini window's buttons: back at home with the menu of the tag (0 movies, resuming a
     // paused movie; 1 cartoons; 2 fortune), in front, tray icon and mini window hidden.
     void ReturnFromMiniWindow(int tag);
-    // The first tick loads the menu pages; the later ones belong to the movie session.
-    void StatusTimerTimer();
+    // The status timer's first tick: the server's menu pages at the addresses given (the strip
+    // under the title picture, the menu column) and the local loading page; PagesLoaded() from
+    // then on.
+    void LoadMenuPages(const std::string& movieStripUrl, const std::string& menuColumnUrl);
     // Comes to the front as if the guest had picked it from the tray. Menu pages that a close
     // before the first tick left unloaded are loaded by the status timer's next tick.
     void BringToFront();
@@ -99,7 +102,6 @@ public:
     QPoint Home() const { return {homeLeft_, homeTop_}; }
     QSystemTrayIcon* TaskbarIcon() const { return taskbarIcon_; }
     TfrmMiniWin* MiniWindow() const { return frmMiniWin_; }
-    ClockTimer& StatusTimer() { return *statusTimer_; }
     // Null until the panel is docked.
     WindowModes* Modes() const { return modes_.get(); }
 
@@ -109,6 +111,9 @@ public:
     std::function<void(const QString& url)> openDocument;
 
 signals:
+    // The window closes or hides behind the mini window: the movie stops. Raised before
+    // ProgramEnd.
+    void Closing();
     // The tray menu's exit closed the window: the program ends.
     void ProgramEnd();
 
@@ -139,10 +144,11 @@ private:
     template <typename Work>
     void UserAction(const char* handler, Work&& work);
 
-    TDM& dm_;
+    const TDM& dm_;
     MainWindowControls controls_;
     HttpClient& http_;
     Clock& clock_;
+    ClockTimer& statusTimer_;
 
     std::array<TImageButton*, 9> imgLink_{};
     QWidget *contMainBG_ = nullptr, *pnMainMenu_ = nullptr, *contBody_ = nullptr, *pnMediaControl_ = nullptr,
@@ -155,8 +161,6 @@ private:
     QSystemTrayIcon* taskbarIcon_ = nullptr;
     TfrmMiniWin* frmMiniWin_ = nullptr;  // created at the first close, owned by the window
     QMenu* pmPopUp_ = nullptr;
-    std::unique_ptr<ClockTimer> statusTimer_;
-    MovieSession* session_ = nullptr;
     TfrmMediaControl* panel_ = nullptr;
     std::unique_ptr<ModeWidgets> modeWidgets_;
     std::unique_ptr<WindowModes> modes_;

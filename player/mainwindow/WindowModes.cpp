@@ -152,7 +152,7 @@ void WindowModes::HotkeyPressed(PlaybackKey key)
         panel_.FullScreen = !panel_.FullScreen;
         break;
     case PlaybackKey::Space:
-        panel_.btnMediaControlClick(MediaControl::kPlay);
+        panel_.PlayPause();
         break;
     case PlaybackKey::Left:
     case PlaybackKey::Right: {

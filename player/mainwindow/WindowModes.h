@@ -69,7 +69,7 @@ class WindowModes {
 public:
     static constexpr std::chrono::milliseconds kFullScreenInterval{1000}, kMouseInterval{100}, kGlobalInterval{100};
 
-    // statusTimer: the main window's, which the key timer keeps on while a movie is loaded.
+    // statusTimer: the owner's StatusTimer, which the key timer keeps on while a movie is loaded.
     WindowModes(MediaPlayer& vlc, MediaControl& panel, ModeView& view, Clock& clock, ClockTimer& statusTimer);
 
     // The timers' ticks. A media player's failure ends a tick; the window's timer boundary

@@ -125,103 +125,145 @@ std::string SeekFraction(double fraction)
     return sign + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
-MediaControl::MediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, HttpClient& http, MediaControlView& view)
-    : dm_(dm), vlc_(vlc), http_(http), view_(view)
+namespace {
+
+// The view of a panel without a form.
+class NoView final : public MediaControlView {
+public:
+    void ShowPlayButton(bool) override {}
+    void ShowMuteButton(bool) override {}
+    void SetPlayTimeText(const std::string&) override {}
+    void SetTotalTimeText(const std::string&) override {}
+    void SetSeekSlider(std::int64_t, std::int64_t, std::int64_t) override {}
+    void SetSeekEnabled(bool) override {}
+    void SetVolumeSlider(int) override {}
+    void SetRatioHint(const std::string&) override {}
+    void SetNoticeText(const std::string&) override {}
+    void ShowVideoMessage(bool, const std::string&) override {}
+    void HideVideoMessage() override {}
+};
+
+} // namespace
+
+MediaControl::MediaControl(const TDM& settings, PlaybackState& playback, MediaPlayer& vlc, Clock& clock, HttpClient& http)
+    : settings_(settings), playback_(playback), vlc_(vlc), http_(http)
 {
     playTimer_ = clock.NewTimer(1000ms, [this] { PlayTimerTimer(); });
     messageTimer_ = clock.NewTimer(3000ms, [this] { MessageTimerTimer(); });
     noticeTimer_ = clock.NewTimer(10000ms, [this] { NoticeTimerTimer(); });
     playTimer_->Start();
     noticeTimer_->Start();
-    view_.SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
-    view_.SetVolumeSlider(volume_);
 }
 
 MediaControl::~MediaControl() = default;
 
-ServiceClient MediaControl::Client() const { return ServiceClient({dm_.ServerHost, dm_.PortSuffix}, http_); }
-
-void MediaControl::btnMediaControlClick(int tag)
+void MediaControl::SetView(MediaControlView* view)
 {
-    if (!MovieActive || vlc_.ItemCount() <= 0)
+    view_ = view;
+    View().SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
+    View().SetVolumeSlider(volume_);
+}
+
+MediaControlView& MediaControl::View()
+{
+    static NoView none;
+    return view_ ? *view_ : none;
+}
+
+ServiceClient MediaControl::Client() const { return ServiceClient({settings_.ServerHost, settings_.PortSuffix}, http_); }
+
+bool MediaControl::MovieLoaded() const { return MovieActive && vlc_.ItemCount() > 0; }
+
+void MediaControl::PlayPause()
+{
+    if (!MovieLoaded())
         return;
     const int state = vlc_.InputState();
-    switch (tag) {
-    case kPlay:
-        if (state == kInputNone) {
-            view_.ShowPlayButton(true);
-        } else if (PlayingOrPaused(state)) {
-            vlc_.TogglePause();
-            view_.ShowPlayButton(state == kInputPaused);
-        }
-        break;
-    case kStop:
-        if (state == kInputNone)
-            return;
-        ++positionGeneration_;
-        vlc_.Stop();
-        ClearPlaylist();
-        QueueReport("IF-VLC-04", "");
-        view_.ShowPlayButton(false);
-        break;
-    case kBack:
-    case kNext: {
-        if (NavigationLocked || !PlayingOrPaused(state))
-            return;
-        const double step = static_cast<double>(seekMaximum_) * kJumpShare;
-        const double target = tag == kBack ? static_cast<double>(seekPosition_) - step : static_cast<double>(seekPosition_) + step;
-        if (target < 0)
-            return;
-        MoveSeekSlider(RoundHalfEven(target));
-        if (state == kInputPlaying) {
-            FlagScope busy(Busy);
-            RunSeekExchange(false);
-        }
-        break;
-    }
-    case kSlow:
-    case kFast: {
-        if (NavigationLocked || !PlayingOrPaused(state))
-            return;
-        const double rate = vlc_.Rate();
-        if (tag == kSlow ? rate <= kSlowestRate : rate >= kFastestRate)
-            return;
-        vlc_.SetRate(tag == kSlow ? rate / 2 : rate * 2);
-        ShowVideoMessage(ShortDecimal(vlc_.Rate(), 2) + " 배속");
-        break;
-    }
-    default:
-        break;
+    if (state == kInputNone) {
+        View().ShowPlayButton(true);
+    } else if (PlayingOrPaused(state)) {
+        vlc_.TogglePause();
+        View().ShowPlayButton(state == kInputPaused);
     }
 }
 
-void MediaControl::btnMuteClick()
+void MediaControl::Stop()
+{
+    if (!MovieLoaded() || vlc_.InputState() == kInputNone)
+        return;
+    ++positionGeneration_;
+    vlc_.Stop();
+    ClearPlaylist();
+    QueueReport("IF-VLC-04", "");
+    View().ShowPlayButton(false);
+}
+
+std::optional<int> MediaControl::NavigableState() const
+{
+    if (!MovieLoaded())
+        return std::nullopt;
+    const int state = vlc_.InputState();
+    if (NavigationLocked || !PlayingOrPaused(state))
+        return std::nullopt;
+    return state;
+}
+
+void MediaControl::Jump(JumpDirection direction)
+{
+    const std::optional<int> state = NavigableState();
+    if (!state)
+        return;
+    const double step = static_cast<double>(seekMaximum_) * kJumpShare;
+    const double target = direction == JumpDirection::Back ? static_cast<double>(seekPosition_) - step
+                                                           : static_cast<double>(seekPosition_) + step;
+    if (target < 0)
+        return;
+    MoveSeekSlider(RoundHalfEven(target));
+    if (*state == kInputPlaying) {
+        FlagScope busy(Busy);
+        RunSeekExchange(false);
+    }
+}
+
+void MediaControl::ChangeRate(RateChange change)
+{
+    if (!NavigableState())
+        return;
+    const double rate = vlc_.Rate();
+    const bool slower = change == RateChange::Slower;
+    if (slower ? rate <= kSlowestRate : rate >= kFastestRate)
+        return;
+    vlc_.SetRate(slower ? rate / 2 : rate * 2);
+    ShowVideoMessage(ShortDecimal(vlc_.Rate(), 2) + " 배속");
+}
+
+void MediaControl::ToggleMute()
 {
     if (!PlayingOrPaused(vlc_.InputState()))
         return;
-    view_.ShowMuteButton(!vlc_.Mute());
+    View().ShowMuteButton(!vlc_.Mute());
     vlc_.ToggleMute();
 }
 
-void MediaControl::btnRatioClick()
+void MediaControl::NextAspectRatio()
 {
-    const auto count = static_cast<int>(dm_.RatioList.size());
-    if (dm_.RatioIndex < 0 || count == 0 || !PlayingOrPaused(vlc_.InputState()))
+    const auto count = static_cast<int>(settings_.RatioList.size());
+    if (playback_.RatioIndex < 0 || count == 0 || !PlayingOrPaused(vlc_.InputState()))
         return;
-    const int next = dm_.RatioIndex + 1 < count ? dm_.RatioIndex + 1 : 0;
-    const std::string& ratio = dm_.RatioList[static_cast<std::size_t>(next)];
+    const int next = playback_.RatioIndex + 1 < count ? playback_.RatioIndex + 1 : 0;
+    const std::string& ratio = settings_.RatioList[static_cast<std::size_t>(next)];
     vlc_.SetAspectRatio(ratio);
-    dm_.RatioIndex = next;
-    view_.SetRatioHint(ratio);
+    playback_.RatioIndex = next;
+    View().SetRatioHint(ratio);
 }
 
-void MediaControl::sdScrollMouseDown()
+void MediaControl::BeginScrub()
 {
     if (vlc_.InputState() == kInputPlaying)
         playTimer_->Stop();
 }
 
-void MediaControl::sdScrollMouseUp(bool leftButton, int x, int sliderWidth)
+void MediaControl::EndScrub(std::optional<double> fraction)
 {
     // The press stopped the poll; every release starts it again, whatever else it does, so a
     // release that seeks nothing (another button, the player no longer playing) cannot leave
@@ -230,46 +272,32 @@ void MediaControl::sdScrollMouseUp(bool leftButton, int x, int sliderWidth)
         ClockTimer& timer;
         ~RestartPoll() { timer.Start(); }
     } restart{*playTimer_};
-    if (!leftButton || sliderWidth <= 0 || vlc_.InputState() != kInputPlaying)
+    if (!fraction || vlc_.InputState() != kInputPlaying)
         return;
     FlagScope busy(Busy);
-    MoveSeekSlider(RoundHalfEven(static_cast<double>(seekMaximum_) * x / sliderWidth));
+    MoveSeekSlider(RoundHalfEven(static_cast<double>(seekMaximum_) * *fraction));
     RunSeekExchange(true);
 }
 
-void MediaControl::sdScrollChanged(std::int64_t position)
+void MediaControl::ScrubTo(std::int64_t position)
 {
     seekPosition_ = std::clamp<std::int64_t>(position, 0, seekMaximum_);
-}
-
-void MediaControl::sdVolumeChanged(int position)
-{
-    if (position == volume_)
-        return;
-    volume_ = position;
-    ApplyVolume();
-}
-
-void MediaControl::ApplyVolume()
-{
-    vlc_.SetVolume(volume_);
-    view_.ShowMuteButton(vlc_.Mute());
 }
 
 void MediaControl::SetPlayState(int code)
 {
     if (code == kInputNone) {
-        view_.ShowPlayButton(false);
+        View().ShowPlayButton(false);
     } else if (code == kInputPlaying) {
         if (vlc_.InputState() == kInputPaused)
             vlc_.TogglePause();
-        view_.ShowPlayButton(true);
+        View().ShowPlayButton(true);
     } else if (code == kInputPaused) {
         // Only a playing item is paused: toggling a paused one would resume it under the Play
         // picture.
         if (vlc_.InputState() == kInputPlaying)
             vlc_.TogglePause();
-        view_.ShowPlayButton(false);
+        View().ShowPlayButton(false);
     }
 }
 
@@ -280,8 +308,8 @@ void MediaControl::SetTotalTime(const std::string& text)
     seekMaximum_ = std::max<std::int64_t>(maximum, 0);
     seekPosition_ = 0;
     seekPageStep_ = std::max<std::int64_t>(seekMaximum_ / 100, 1);
-    view_.SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
-    view_.SetTotalTimeText(text);
+    View().SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
+    View().SetTotalTimeText(text);
 }
 
 void MediaControl::SetPlayTime(const std::string& text)
@@ -294,7 +322,7 @@ void MediaControl::ShowPlayTime(const std::string& text)
 {
     const std::int64_t position = TimeTextToMs(text);
     playTimeText_ = text;
-    view_.SetPlayTimeText(text);
+    View().SetPlayTimeText(text);
     MoveSeekSlider(position);
 }
 
@@ -319,8 +347,9 @@ void MediaControl::SetVolume(int volume)
     if (volume == volume_)
         return;
     volume_ = volume;
-    view_.SetVolumeSlider(volume_);
-    ApplyVolume();
+    View().SetVolumeSlider(volume_);
+    vlc_.SetVolume(volume_);
+    View().ShowMuteButton(vlc_.Mute());
 }
 
 int MediaControl::GetVolume() const { return volume_; }
@@ -328,7 +357,7 @@ int MediaControl::GetVolume() const { return volume_; }
 void MediaControl::SetSeekEnabled(bool enabled)
 {
     seekEnabled_ = enabled;
-    view_.SetSeekEnabled(enabled);
+    View().SetSeekEnabled(enabled);
 }
 
 bool MediaControl::SeekEnabled() const { return seekEnabled_; }
@@ -336,7 +365,7 @@ bool MediaControl::SeekEnabled() const { return seekEnabled_; }
 void MediaControl::ShowVideoMessage(const std::string& text)
 {
     messageTimer_->Stop();
-    view_.ShowVideoMessage(!FullScreen, "[" + text + "]");
+    View().ShowVideoMessage(!FullScreen, "[" + text + "]");
     messageTimer_->Start();
 }
 
@@ -349,7 +378,7 @@ std::size_t MediaControl::PendingReports() const { return worker_.Pending(); }
 void MediaControl::MoveSeekSlider(std::int64_t position)
 {
     seekPosition_ = std::clamp<std::int64_t>(position, 0, seekMaximum_);
-    view_.SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
+    View().SetSeekSlider(seekMaximum_, seekPosition_, seekPageStep_);
 }
 
 void MediaControl::RunSeekExchange(bool withMac)
@@ -363,11 +392,11 @@ void MediaControl::RunSeekExchange(bool withMac)
             return;
         vlc_.Stop();
         ClearPlaylist();
-        std::string url = dm_.LastMovieUrl + "&POS=" +
+        std::string url = playback_.LastMovieUrl + "&POS=" +
                           SeekFraction(static_cast<double>(seekPosition_) / static_cast<double>(seekMaximum_));
         if (withMac)
             url += "&MAC=" + GetMacText();
-        vlc_.PlayItem(vlc_.Add(url, dm_.LastMovieOptions));
+        vlc_.PlayItem(vlc_.Add(url, playback_.LastMovieOptions));
     });
 }
 
@@ -375,7 +404,7 @@ void MediaControl::QueueReport(const std::string& command, const std::string& pa
 {
     // The job gets copies: the settings stay with the user-interface thread. Its client aborts
     // on the worker's stop flag, so that the panel's end never waits for a slow server.
-    worker_.Post([server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, command, param](const std::atomic<bool>& stopping) {
+    worker_.Post([server = ServerAddress{settings_.ServerHost, settings_.PortSuffix}, command, param](const std::atomic<bool>& stopping) {
         CurlHttpClient http({}, &stopping);
         ServiceClient(server, http).MediaNotice(command, param);
     });
@@ -392,7 +421,7 @@ void MediaControl::PlayTimerTimer()
         if (Busy || pollPending_ || vlc_.InputState() != kInputPlaying)
             return;
         pollPending_ = true;
-        worker_.Post([this, worker = &worker_, server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, mac = GetMacText(),
+        worker_.Post([this, worker = &worker_, server = ServerAddress{settings_.ServerHost, settings_.PortSuffix}, mac = GetMacText(),
                       generation = positionGeneration_](const std::atomic<bool>& stopping) {
             std::optional<double> at;
             try {
@@ -417,18 +446,18 @@ void MediaControl::PlayTimerTimer()
 void MediaControl::MessageTimerTimer()
 {
     messageTimer_->Stop();
-    Guarded("MessageTimer", [this] { view_.HideVideoMessage(); });
+    Guarded("MessageTimer", [this] { View().HideVideoMessage(); });
 }
 
 void MediaControl::NoticeTimerTimer()
 {
-    const auto count = static_cast<int>(dm_.NoticeList.size());
+    const auto count = static_cast<int>(settings_.NoticeList.size());
     if (noticeIndex_ < 0 || count == 0)
         return;
     noticeIndex_ = noticeIndex_ + 1 < count ? noticeIndex_ + 1 : 0;
     // A pair, not a structured binding: lambdas capture bindings only from C++20 on (clang).
-    const auto& notice = dm_.NoticeList[static_cast<std::size_t>(noticeIndex_)];
-    Guarded("NoticeTimer", [&] { view_.SetNoticeText("[" + notice.first + "] " + notice.second); });
+    const auto& notice = settings_.NoticeList[static_cast<std::size_t>(noticeIndex_)];
+    Guarded("NoticeTimer", [&] { View().SetNoticeText("[" + notice.first + "] " + notice.second); });
 }
 
 } // namespace lodgeview

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lodgeview {
@@ -51,27 +52,53 @@ std::string SeekFraction(double fraction);
 
 class MediaControl {
 public:
-    enum Button { kPlay = 0, kStop = 1, kBack = 2, kNext = 3, kSlow = 4, kFast = 5 };
+    enum class JumpDirection { Back, Forward };
+    enum class RateChange { Slower, Faster };
 
-    // dm: settings read on the user-interface thread (ServerHost, PortSuffix, LastMovieUrl and
-    // LastMovieOptions, RatioList/RatioIndex, NoticeList). http: the exchange made on the
-    // user-interface thread (the seek). The Stop report and the position poll go out from the
-    // panel's own worker, each with a client of its own, given a copy of the server address.
-    MediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, HttpClient& http, MediaControlView& view);
+    // settings: read on the user-interface thread (ServerHost, PortSuffix, RatioList,
+    // NoticeList). playback: the seeks restart LastMovieUrl with LastMovieOptions; the ratio
+    // keeps RatioIndex. http: the exchange made on the user-interface thread (the seek). The Stop
+    // report and the position poll go out from the panel's own worker, each with a client of
+    // its own, given a copy of the server address.
+    MediaControl(const TDM& settings, PlaybackState& playback, MediaPlayer& vlc, Clock& clock, HttpClient& http);
     // Ends the worker: a report under way is aborted, reports not yet sent are dropped.
     ~MediaControl();
+    MediaControl(const MediaControl&) = delete;
+    MediaControl& operator=(const MediaControl&) = delete;
 
-    // The six playback buttons, by tag (Button); the main form presses Play and Stop too.
-    void btnMediaControlClick(int tag);
-    void btnMuteClick();
-    void btnRatioClick();
-    // The form's slider events. x: the release point's horizontal coordinate in the slider.
-    void sdScrollMouseDown();
-    void sdScrollMouseUp(bool leftButton, int x, int sliderWidth);
-    // The seek slider's own movement (drag, click on the groove, wheel): the position follows,
+    // The form that shows the panel, or none: without a view the panel shows nothing. A view
+    // shows the seek slider and the volume at once. The form sets itself and clears itself as
+    // it goes.
+    void SetView(MediaControlView* view);
+
+    // The verbs of the six playback buttons, which the keys, the window and the session use
+    // too: each does nothing unless MovieActive is set and the playlist holds an item.
+    // Pauses a playing movie, resumes a paused one; with nothing loaded yet it only shows the
+    // Pause picture, as a start does just before the movie's item plays.
+    void PlayPause();
+    // Stops and empties the playlist, then reports the stop (IF-VLC-04) from the worker and
+    // shows the Play picture; a failing player call ends it before the report.
+    void Stop();
+    // By 5 % of the movie: while it plays, restarted there once the server agrees; while paused
+    // the slider alone moves. A target before the start does nothing. Not while
+    // NavigationLocked.
+    void Jump(JumpDirection direction);
+    // Halves or doubles the rate within 0.25..4 while playing or paused and shows the new rate
+    // over the video. Not while NavigationLocked.
+    void ChangeRate(RateChange change);
+    // While playing or paused: sound off or on, the mute picture first.
+    void ToggleMute();
+    // While playing or paused: the next entry of RatioList, after the last the first.
+    void NextAspectRatio();
+    // The guest holds the seek slider: while a movie plays the position poll waits.
+    void BeginScrub();
+    // The slider's own movement (drag, click on the groove, wheel): the position follows,
     // clamped to the range; nothing is played.
-    void sdScrollChanged(std::int64_t position);
-    void sdVolumeChanged(int position);
+    void ScrubTo(std::int64_t position);
+    // The guest lets go of the slider. With a fraction (a left-button release at that share of
+    // the slider's width) and a playing movie, the movie restarts there once the server agrees
+    // (the stream address names this terminal). The position poll runs again in every case.
+    void EndScrub(std::optional<double> fraction);
 
     // Operations the main form and the movie session use.
     void SetPlayState(int code);
@@ -80,6 +107,8 @@ public:
     void SetPlayTime(const std::string& text);   // throws as TimeTextToMs
     std::int64_t GetPosition() const;
     void SeekTo(std::int64_t ms);
+    // Clamped to 0..200; when it changes, the player's volume follows and the mute picture
+    // shows the player's mute state.
     void SetVolume(int volume);
     int GetVolume() const;
     void SetSeekEnabled(bool enabled);
@@ -99,6 +128,12 @@ public:
 
 private:
     ServiceClient Client() const;
+    MediaControlView& View();
+    // The playback buttons work.
+    bool MovieLoaded() const;
+    // The input state while Back, Next, Slow and Fast may act: the movie loaded, navigation
+    // not locked, playing or paused.
+    std::optional<int> NavigableState() const;
     // The seek slider's position, clamped to 0..maximum.
     void MoveSeekSlider(std::int64_t position);
     // The elapsed time and the slider at this "hh:mm:ss" position; throws as TimeTextToMs.
@@ -107,17 +142,16 @@ private:
     // an unreadable reply and a failing player call end it quietly: the player is left as the
     // failing step left it and nothing is shown.
     void RunSeekExchange(bool withMac);
-    // sdVolume's change handler: the player's volume, then the mute picture.
-    void ApplyVolume();
     void QueueReport(const std::string& command, const std::string& param);
     void PlayTimerTimer();
     void MessageTimerTimer();
     void NoticeTimerTimer();
 
-    TDM& dm_;
+    const TDM& settings_;
+    PlaybackState& playback_;
     MediaPlayer& vlc_;
     HttpClient& http_;
-    MediaControlView& view_;
+    MediaControlView* view_ = nullptr;
 
     // sdScroll: milliseconds of the movie.
     std::int64_t seekMaximum_ = 100, seekPosition_ = 0, seekPageStep_ = 1;

@@ -73,8 +73,8 @@ void TfrmMediaControl::Handle(const char* handler, Work&& work)
     Guarded(handler, std::forward<Work>(work), [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
 }
 
-TfrmMediaControl::TfrmMediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, HttpClient& http, QWidget* parent)
-    : QWidget(parent), dm_(dm)
+TfrmMediaControl::TfrmMediaControl(const TDM& settings, MediaControl& control, QWidget* parent)
+    : QWidget(parent), settings_(settings), control_(control)
 {
     setObjectName("frmMediaControl");
     // Hints only: they shape the panel when it floats over the full-screen video.
@@ -93,10 +93,60 @@ TfrmMediaControl::TfrmMediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, Http
     soundOn_ = LoadPictures("media_08_%s.bmp");
     muted_ = LoadPictures("media_09_%s.bmp");
     BuildComponents();
-    control_ = std::make_unique<MediaControl>(dm, vlc, clock, http, *this);
+    control_.SetView(this);
 }
 
-TfrmMediaControl::~TfrmMediaControl() { HideVideoMessage(); }
+TfrmMediaControl::~TfrmMediaControl()
+{
+    control_.SetView(nullptr);
+    HideVideoMessage();
+}
+
+void TfrmMediaControl::btnMediaControlClick(int tag)
+{
+    Handle("btnMediaControlClick", [&] {
+        switch (tag) {
+        case kPlay:
+            control_.PlayPause();
+            break;
+        case kStop:
+            control_.Stop();
+            break;
+        case kBack:
+        case kNext:
+            control_.Jump(tag == kBack ? MediaControl::JumpDirection::Back : MediaControl::JumpDirection::Forward);
+            break;
+        case kSlow:
+        case kFast:
+            control_.ChangeRate(tag == kSlow ? MediaControl::RateChange::Slower : MediaControl::RateChange::Faster);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TfrmMediaControl::btnMuteClick() { Handle("btnMuteClick", [this] { control_.ToggleMute(); }); }
+
+void TfrmMediaControl::btnRatioClick() { Handle("btnRatioClick", [this] { control_.NextAspectRatio(); }); }
+
+void TfrmMediaControl::sdVolume_Changed(int position)
+{
+    Handle("sdVolume_Changed", [&] { control_.SetVolume(position); });
+}
+
+void TfrmMediaControl::sdScrollMouseDown() { Handle("sdScrollMouseDown", [this] { control_.BeginScrub(); }); }
+
+void TfrmMediaControl::sdScrollMouseUp(Qt::MouseButton button, int x)
+{
+    Handle("sdScrollMouseUp", [&] {
+        const int width = sdScroll_->width();
+        control_.EndScrub(button == Qt::LeftButton && width > 0 ? std::optional<double>(static_cast<double>(x) / width)
+                                                                : std::nullopt);
+    });
+}
+
+void TfrmMediaControl::sdScrollChange(int position) { Handle("sdScrollChange", [&] { control_.ScrubTo(position); }); }
 
 void TfrmMediaControl::BuildComponents()
 {
@@ -107,12 +157,12 @@ void TfrmMediaControl::BuildComponents()
         const char* hint;
         const char* pattern;
     } kPlayback[] = {
-        {"btnPlay", MediaControl::kPlay, {1, 4, 48, 48}, "Play", nullptr},
-        {"btnStop", MediaControl::kStop, {50, 21, 30, 30}, "Stop", "media_03_%s.bmp"},
-        {"btnPrev", MediaControl::kBack, {79, 21, 30, 30}, "Back", "media_10_%s.bmp"},
-        {"btnNext", MediaControl::kNext, {108, 21, 30, 30}, "Prev", "media_11_%s.bmp"},
-        {"btnSlow", MediaControl::kSlow, {137, 21, 30, 30}, "Slow", "media_04_%s.bmp"},
-        {"btnFast", MediaControl::kFast, {166, 21, 30, 30}, "Fast", "media_05_%s.bmp"},
+        {"btnPlay", kPlay, {1, 4, 48, 48}, "Play", nullptr},
+        {"btnStop", kStop, {50, 21, 30, 30}, "Stop", "media_03_%s.bmp"},
+        {"btnPrev", kBack, {79, 21, 30, 30}, "Back", "media_10_%s.bmp"},
+        {"btnNext", kNext, {108, 21, 30, 30}, "Prev", "media_11_%s.bmp"},
+        {"btnSlow", kSlow, {137, 21, 30, 30}, "Slow", "media_04_%s.bmp"},
+        {"btnFast", kFast, {166, 21, 30, 30}, "Fast", "media_05_%s.bmp"},
     };
     TImageButton** playback[] = {&btnPlay_, &btnStop_, &btnPrev_, &btnNext_, &btnSlow_, &btnFast_};
     for (std::size_t i = 0; i < std::size(kPlayback); ++i) {
@@ -120,8 +170,7 @@ void TfrmMediaControl::BuildComponents()
         TImageButton* button = NewButton(b.name, b.design, Anchor::Left, b.hint);
         button->SetTag(b.tag);
         SetButtonImages(*button, b.pattern ? LoadPictures(b.pattern) : play_);
-        connect(button, &TImageButton::clicked, this,
-                [this, tag = b.tag] { Handle("btnMediaControlClick", [&] { control_->btnMediaControlClick(tag); }); });
+        connect(button, &TImageButton::clicked, this, [this, tag = b.tag] { btnMediaControlClick(tag); });
         *playback[i] = button;
     }
     btnPlay_->setCursor(Qt::PointingHandCursor);
@@ -131,16 +180,13 @@ void TfrmMediaControl::BuildComponents()
     lblToalTime_ = NewTimeLabel("lblToalTime", "00:00:00", {104, 4});
 
     auto* seek = new SeekSlider(Qt::Horizontal, this);
-    seek->onPress = [this] { Handle("sdScrollMouseDown", [this] { control_->sdScrollMouseDown(); }); };
-    seek->onRelease = [this](Qt::MouseButton button, int x) {
-        Handle("sdScrollMouseUp", [&] { control_->sdScrollMouseUp(button == Qt::LeftButton, x, sdScroll_->width()); });
-    };
+    seek->onPress = [this] { sdScrollMouseDown(); };
+    seek->onRelease = [this](Qt::MouseButton button, int x) { sdScrollMouseUp(button, x); };
     sdScroll_ = seek;
     sdScroll_->setObjectName("sdScroll");
     sdScroll_->setCursor(Qt::PointingHandCursor);
     Place(sdScroll_, {152, 2, 335, 19}, Anchor::LeftRight);
-    connect(sdScroll_, &QSlider::valueChanged, this,
-            [this](int value) { Handle("sdScrollChange", [&] { control_->sdScrollChanged(value); }); });
+    connect(sdScroll_, &QSlider::valueChanged, this, &TfrmMediaControl::sdScrollChange);
 
     auto* pnNotice = new QFrame(this);
     pnNotice->setObjectName("pnNotice");
@@ -157,18 +203,17 @@ void TfrmMediaControl::BuildComponents()
 
     btnRatio_ = NewButton("btnRatio", {343, 21, 29, 29}, Anchor::Right, "Resize");
     SetButtonImages(*btnRatio_, LoadPictures("media_06_%s.bmp"));
-    connect(btnRatio_, &TImageButton::clicked, this, [this] { Handle("btnRatioClick", [this] { control_->btnRatioClick(); }); });
+    connect(btnRatio_, &TImageButton::clicked, this, &TfrmMediaControl::btnRatioClick);
     btnMute_ = NewButton("btnMute", {371, 21, 29, 29}, Anchor::Right, "Mute");
     SetButtonImages(*btnMute_, soundOn_);
-    connect(btnMute_, &TImageButton::clicked, this, [this] { Handle("btnMuteClick", [this] { control_->btnMuteClick(); }); });
+    connect(btnMute_, &TImageButton::clicked, this, &TfrmMediaControl::btnMuteClick);
 
     sdVolume_ = new QSlider(Qt::Horizontal, this);
     sdVolume_->setObjectName("sdVolume");
     sdVolume_->setToolTip("Volume");
     sdVolume_->setRange(0, 200);
     Place(sdVolume_, {403, 29, 83, 19}, Anchor::Right);
-    connect(sdVolume_, &QSlider::valueChanged, this,
-            [this](int value) { Handle("sdVolume_Changed", [&] { control_->sdVolumeChanged(value); }); });
+    connect(sdVolume_, &QSlider::valueChanged, this, &TfrmMediaControl::sdVolume_Changed);
 
     for (QSlider* slider : {sdScroll_, sdVolume_}) {
         slider->setFocusPolicy(Qt::NoFocus);
@@ -219,7 +264,7 @@ void TfrmMediaControl::resizeEvent(QResizeEvent* event)
 
 TfrmMediaControl::Pictures TfrmMediaControl::LoadPictures(const char* pattern) const
 {
-    const QString path = QString::fromStdString(dm_.AppPath) + "Images/" + QString(pattern).replace("%s", "%1");
+    const QString path = QString::fromStdString(settings_.AppPath) + "Images/" + QString(pattern).replace("%s", "%1");
     Pictures pictures{QPixmap(path.arg(1)), QPixmap(path.arg(2))};
     if (pictures.up.isNull())
         throw std::runtime_error("button picture missing: " + path.arg(1).toStdString());

@@ -1,7 +1,8 @@
 #pragma once
-// TfrmMediaControl: the strip of playback controls under the video. It owns its MediaControl
-// and only wires the widgets to it; the main window docks it into its control area and gives it
-// the body container and the window itself for the on-video messages.
+// TfrmMediaControl: the strip of playback controls under the video. It shows the MediaControl it
+// is given, which outlives it, and only wires the widgets to that logic's verbs; the main window
+// docks it into its control area and gives it the body container and the window itself for the
+// on-video messages.
 #include "player/mediacontrol/MediaControl.h"
 
 #include <QPixmap>
@@ -27,12 +28,26 @@ public:
     // Design client size; the components keep their anchors to it when the panel is resized.
     static constexpr int kDesignWidth = 493, kDesignHeight = 157;
 
-    // Loads the button pictures from the Images folder of dm.AppPath; throws std::runtime_error
-    // naming the file when a picture of the normal look is missing.
-    TfrmMediaControl(TDM& dm, MediaPlayer& vlc, Clock& clock, HttpClient& http, QWidget* parent = nullptr);
+    // The playback buttons' tags.
+    enum Button { kPlay = 0, kStop = 1, kBack = 2, kNext = 3, kSlow = 4, kFast = 5 };
+
+    // Loads the button pictures from the Images folder of settings.AppPath; throws
+    // std::runtime_error naming the file when a picture of the normal look is missing. Shows
+    // control until it goes.
+    TfrmMediaControl(const TDM& settings, MediaControl& control, QWidget* parent = nullptr);
     ~TfrmMediaControl() override;
 
-    MediaControl& Control() { return *control_; }
+    MediaControl& Control() { return control_; }
+
+    // The widgets' handlers; a failure ends the handler and is shown with showWarning.
+    void btnMediaControlClick(int tag);
+    void btnMuteClick();
+    void btnRatioClick();
+    void sdVolume_Changed(int position);
+    void sdScrollMouseDown();
+    // x: the release point's horizontal coordinate in the slider.
+    void sdScrollMouseUp(Qt::MouseButton button, int x);
+    void sdScrollChange(int position);
     // Parent of the on-video messages while the video is not full screen (the main window's
     // body); without it every message is a top-level window.
     void SetBodyContainer(QWidget* body) { bodyContainer_ = body; }
@@ -79,7 +94,8 @@ private:
     template <typename Work>
     void Handle(const char* handler, Work&& work);
 
-    TDM& dm_;
+    const TDM& settings_;
+    MediaControl& control_;
     std::vector<Placed> placed_;
     TImageButton *btnPlay_ = nullptr, *btnStop_ = nullptr, *btnPrev_ = nullptr, *btnNext_ = nullptr, *btnSlow_ = nullptr,
                  *btnFast_ = nullptr, *btnRatio_ = nullptr, *btnMute_ = nullptr;
@@ -88,7 +104,6 @@ private:
     Pictures play_, pause_, soundOn_, muted_;
     QPointer<QWidget> bodyContainer_, playerForm_;
     QPointer<TfrmVideoMessage> message_;
-    std::unique_ptr<MediaControl> control_;
 };
 
 } // namespace lodgeview

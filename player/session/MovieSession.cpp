@@ -55,8 +55,9 @@ std::int64_t ParseInteger(const std::string& text)
     throw std::invalid_argument("'" + text + "' is not a valid integer value");
 }
 
-MovieSession::MovieSession(TDM& dm, SessionControls controls, Clock& clock, SessionLink link, SessionSeams seams)
-    : dm_(dm), c_(controls), clock_(clock), link_(std::move(link)), seams_(std::move(seams))
+MovieSession::MovieSession(const TDM& settings, PlaybackState& playback, SessionControls controls, Clock& clock,
+                           SessionLink link, SessionSeams seams)
+    : dm_(settings), playback_(playback), c_(controls), clock_(clock), link_(std::move(link)), seams_(std::move(seams))
 {
     playListTimer_ = clock_.NewTimer(kPlayListInterval, [this] { Guarded("PlayListTimerTimer", [this] { PlayListTimerTimer(); }); });
     demoTimer_ = clock_.NewTimer(kDemoInterval, [this] { Guarded("DemoTimerTimer", [this] { DemoTimerTimer(); }); });
@@ -214,7 +215,7 @@ void MovieSession::StartPlay(const PlayCommand& command)
     movieItem_ = AddToPlayList(movieUrl, total, false);
     pictureTraced_ = false;
 
-    c_.panel.btnMediaControlClick(MediaControl::kPlay);
+    c_.panel.PlayPause();
     c_.vlc.PlayItem(movieItem_);
     c_.statusTimer.Start();
 
@@ -248,8 +249,8 @@ int MovieSession::AddToPlayList(const std::string& url, const std::string& total
         if (c_.panel.SeekEnabled())
             c_.panel.SetSeekEnabled(false);
     } else {
-        dm_.LastMovieUrl = url;
-        dm_.LastMovieOptions = options;
+        playback_.LastMovieUrl = url;
+        playback_.LastMovieOptions = options;
         c_.statusTimer.Start();
     }
     return id;

@@ -68,8 +68,8 @@ struct SessionLink {
     std::chrono::milliseconds exchangeBound = kExchangeBound;
 };
 
-// The controls the session drives. The status timer is the main window's: its first tick
-// loads the menu pages, the later ones are StatusTimerTimer.
+// The controls the session drives. The status timer is the owner's StatusTimer: its first tick
+// loads the menu pages, the owner gives the later ones to StatusTimerTimer.
 struct SessionControls {
     MediaPlayer& vlc;
     MediaControl& panel;
@@ -96,7 +96,10 @@ std::int64_t ParseInteger(const std::string& text);
 
 class MovieSession {
 public:
-    MovieSession(TDM& dm, SessionControls controls, Clock& clock, SessionLink link, SessionSeams seams);
+    // settings: constant; playback: the session writes the movie item it adds (LastMovieUrl,
+    // LastMovieOptions) for the panel's seeks.
+    MovieSession(const TDM& settings, PlaybackState& playback, SessionControls controls, Clock& clock, SessionLink link,
+                 SessionSeams seams);
     ~MovieSession();
     MovieSession(const MovieSession&) = delete;
     MovieSession& operator=(const MovieSession&) = delete;
@@ -194,7 +197,8 @@ private:
     void MovieStarted();
     void EndOfPlayback();
 
-    TDM& dm_;
+    const TDM& dm_;
+    PlaybackState& playback_;
     SessionControls c_;
     Clock& clock_;
     SessionLink link_;

@@ -47,8 +47,11 @@ void TDM::DataModuleCreate(const std::string& appPath)
     CartoonEnabled = SelectedValue(ReadIniText(AppPath + "CARTOON.INI", "PRODUCT_MODE", "SELECTED", "0")) == 1;
     VideoExtList = SplitDelimitedList(ReadIniText(ngtv, "SEARCH", "VIDEO_EXT", ""), "^");
     RatioList = SplitDelimitedList(ReadIniText(ngtv, "VIDEO", "RATIO", ""), "^");
-    RatioIndex = RatioList.empty() ? -1 : 0;
     NoticeList.clear();
 }
+
+std::string TDM::ServerPage(const std::string& path) const { return "http://" + ServerHost + PortSuffix + path; }
+
+PlaybackState::PlaybackState(const TDM& settings) : RatioIndex(settings.RatioList.empty() ? -1 : 0) {}
 
 } // namespace lodgeview

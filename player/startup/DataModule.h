@@ -1,7 +1,8 @@
 #pragma once
 // TDM: the player-wide settings, read once at start-up from the INI files of the installation
-// folder and completed by the start-up check. Later code uses these values and never reads the
-// command line, the registry or the INI files again.
+// folder and completed by the start-up check, constant from then on. Later code uses these values
+// and never reads the command line, the registry or the INI files again. What changes while the
+// player runs is PlaybackState.
 #include "player/service/ServiceExchange.h"
 
 #include <string>
@@ -25,13 +26,29 @@ struct TDM {
     bool CartoonEnabled = false;    // the cartoon service is offered
     std::vector<std::string> VideoExtList;
     std::vector<std::string> RatioList;
-    int RatioIndex = -1;            // -1 when RatioList is empty, else the entry in force
     std::vector<std::pair<std::string, std::string>> NoticeList;
-    std::string LastMovieUrl;
-    std::vector<std::string> LastMovieOptions;  // the options that item got; a seek restarts it with them
 
     // Fills the settings from NGTV.INI, NGTV_CONFIG.INI and CARTOON.INI in appPath.
     void DataModuleCreate(const std::string& appPath);
+    // The address of a page of the VOD server: "http://" + ServerHost + PortSuffix + path.
+    std::string ServerPage(const std::string& path) const;
+};
+
+// The player's state that changes while it runs and that more than one part touches. The owner
+// (PlayerApp) holds it and hands it to each writer and reader; all of them run on the
+// user-interface thread, and a job for a worker gets copies.
+struct PlaybackState {
+    // RatioIndex starts at the first entry of settings.RatioList, or at -1 when it has none.
+    explicit PlaybackState(const TDM& settings);
+
+    // The movie item added last and the options it got. Written by MovieSession as it adds a
+    // movie (not an advertisement); read by MediaControl, whose seeks restart that item at the
+    // new position with the same options.
+    std::string LastMovieUrl;
+    std::vector<std::string> LastMovieOptions;
+    // The entry of TDM::RatioList in force, -1 when the list is empty. Written and read by
+    // MediaControl (the ratio button).
+    int RatioIndex = -1;
 };
 
 inline constexpr char kDefaultPlayerOptions[] = ":vout-filter=deinterlace|:deinterlace-mode=linear|http-caching=4000";

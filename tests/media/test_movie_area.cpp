@@ -42,7 +42,8 @@ TEST(MovieArea, PictureFillsTheVideoPaneShownOnceTheMoviePlays)
     dm.AppPath = LODGEVIEW_BIN_DIR;
     CurlHttpClient http;
     test::FakeClock clock;
-    TfrmMorvikPlayer window(dm, controls, http, clock);
+    const std::unique_ptr<ClockTimer> statusTimer = clock.NewTimer(3s, [] {});
+    TfrmMorvikPlayer window(dm, controls, http, clock, *statusTimer);
     window.setGeometry(0, 0, TfrmMorvikPlayer::kHomeWidth, TfrmMorvikPlayer::kHomeHeight);
     window.show();
     test::SpinUntil([] { return false; }, 300ms);

@@ -96,16 +96,17 @@ protected:
         dm.ServerHost = "127.0.0.1";
         dm.PortSuffix = server.portSuffix();
         dm.PlayerOptions = {":http-caching=4000", ":vout-filter=deinterlace"};
-        dm.LastMovieUrl = server.Url("/media/movie.ts?ID_MOVIE=M1001");
-        control = std::make_unique<MediaControl>(dm, vlc, clock, http, view);
+        playback.LastMovieUrl = server.Url("/media/movie.ts?ID_MOVIE=M1001");
+        control = std::make_unique<MediaControl>(dm, playback, vlc, clock, http);
+        control->SetView(&view);
         http.control = control.get();
     }
 
     // The movie plays, 100 minutes long; the panel's buttons work.
     void PlayMovie(const std::string& at = "00:00:00")
     {
-        dm.LastMovieOptions = {":http-caching=4000", ":logo-file=logo/a.png,5000,255"};
-        movieId = vlc.Add(dm.LastMovieUrl, dm.LastMovieOptions);
+        playback.LastMovieOptions = {":http-caching=4000", ":logo-file=logo/a.png,5000,255"};
+        movieId = vlc.Add(playback.LastMovieUrl, playback.LastMovieOptions);
         vlc.PlayItem(movieId);
         control->MovieActive = true;
         control->SetTotalTime("01:40:00");
@@ -128,6 +129,7 @@ protected:
 
     test::SampleVodServer server;
     TDM dm;
+    PlaybackState playback{dm};
     FakeMediaPlayer vlc;
     FakeClock clock;
     RecordingHttp http;
@@ -145,13 +147,13 @@ TEST_F(MediaControlTest, SeeksRestartTheMovieAtTheTargetAfterTheServerAgrees)
         std::int64_t target;
         std::string suffix;
     } cases[] = {
-        {"Next", [](MediaControl& c) { c.btnMediaControlClick(MediaControl::kNext); }, 1300000, "&POS=0.216666666666667"},
-        {"Back", [](MediaControl& c) { c.btnMediaControlClick(MediaControl::kBack); }, 700000, "&POS=0.116666666666667"},
+        {"Next", [](MediaControl& c) { c.Jump(MediaControl::JumpDirection::Forward); }, 1300000, "&POS=0.216666666666667"},
+        {"Back", [](MediaControl& c) { c.Jump(MediaControl::JumpDirection::Back); }, 700000, "&POS=0.116666666666667"},
         {"SeekTo", [](MediaControl& c) { c.SeekTo(1500000); }, 1500000, "&POS=0.25"},
         {"SeekTo beyond the end", [](MediaControl& c) { c.SeekTo(9999999); }, 5999999, "&POS=0.999999833333333"},
         {"SeekTo before the start", [](MediaControl& c) { c.SeekTo(-5); }, 0, "&POS=0"},
         // The release point decides, not the thumb: a quarter of the slider's width.
-        {"slider release", [](MediaControl& c) { c.sdScrollMouseDown(), c.sdScrollMouseUp(true, 75, 300); }, 1500000,
+        {"slider release", [](MediaControl& c) { c.BeginScrub(), c.EndScrub(75.0 / 300); }, 1500000,
          "&POS=0.25&MAC=" + mac},
     };
     for (const auto& c : cases) {
@@ -168,8 +170,8 @@ TEST_F(MediaControlTest, SeeksRestartTheMovieAtTheTargetAfterTheServerAgrees)
         EXPECT_FALSE(control->Busy);
         EXPECT_GT(vlc.stops, stops);
         ASSERT_EQ(vlc.items.size(), 1u);
-        EXPECT_EQ(vlc.items[0].uri, dm.LastMovieUrl + c.suffix);
-        EXPECT_EQ(vlc.items[0].options, dm.LastMovieOptions) << "the restarted movie keeps its options, logo list included";
+        EXPECT_EQ(vlc.items[0].uri, playback.LastMovieUrl + c.suffix);
+        EXPECT_EQ(vlc.items[0].options, playback.LastMovieOptions) << "the restarted movie keeps its options, logo list included";
         EXPECT_EQ(vlc.CurrentItem(), vlc.items[0].id);
         vlc.ClearItems();
     }
@@ -178,13 +180,13 @@ TEST_F(MediaControlTest, SeeksRestartTheMovieAtTheTargetAfterTheServerAgrees)
 TEST_F(MediaControlTest, NextNearTheEndSeeksToTheEndAndBackNearTheStartDoesNothing)
 {
     PlayMovie("01:38:20");  // 5 900 000 ms
-    control->btnMediaControlClick(MediaControl::kNext);
-    EXPECT_EQ(vlc.items.back().uri, dm.LastMovieUrl + "&POS=1");
+    control->Jump(MediaControl::JumpDirection::Forward);
+    EXPECT_EQ(vlc.items.back().uri, playback.LastMovieUrl + "&POS=1");
 
     control->SetPlayTime("00:04:59");  // under 5 %
     const std::size_t asked = Sent("IF-VLC-07");
     const int current = vlc.CurrentItem();
-    control->btnMediaControlClick(MediaControl::kBack);
+    control->Jump(MediaControl::JumpDirection::Back);
     EXPECT_EQ(control->GetPosition(), 299000);
     EXPECT_EQ(Sent("IF-VLC-07"), asked);
     EXPECT_EQ(vlc.CurrentItem(), current);
@@ -194,14 +196,14 @@ TEST_F(MediaControlTest, WhilePausedSeeksOnlyMoveTheSlider)
 {
     PlayMovie("00:16:40");
     vlc.TogglePause();
-    control->btnMediaControlClick(MediaControl::kNext);
+    control->Jump(MediaControl::JumpDirection::Forward);
     EXPECT_EQ(control->GetPosition(), 1300000);
-    control->btnMediaControlClick(MediaControl::kBack);
-    control->btnMediaControlClick(MediaControl::kBack);
+    control->Jump(MediaControl::JumpDirection::Back);
+    control->Jump(MediaControl::JumpDirection::Back);
     EXPECT_EQ(control->GetPosition(), 700000);
     control->SeekTo(9999999);
     EXPECT_EQ(control->GetPosition(), 6000000) << "paused: clamped to the end itself";
-    control->sdScrollMouseUp(true, 10, 300);
+    control->EndScrub(10.0 / 300);
     EXPECT_EQ(control->GetPosition(), 6000000);
     EXPECT_EQ(Sent("IF-VLC-07"), 0u);
     EXPECT_EQ(vlc.CurrentItem(), movieId);
@@ -216,7 +218,7 @@ TEST_F(MediaControlTest, ASeekTheServerDoesNotAnswerHoldsTheWindowBriefly)
     Fault("delay,ms=8000,match=IF-VLC-07");
     const int current = vlc.CurrentItem();
     const auto begin = std::chrono::steady_clock::now();
-    control->btnMediaControlClick(MediaControl::kNext);
+    control->Jump(MediaControl::JumpDirection::Forward);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, kUserInterfaceLimits.total + 500ms);
     EXPECT_EQ(vlc.CurrentItem(), current);
     EXPECT_FALSE(control->Busy);
@@ -232,7 +234,7 @@ TEST_F(MediaControlTest, ARefusedOrUnreadableSeekLeavesTheStreamAlone)
         vlc.ClearItems();
         PlayMovie("00:16:40");
         const int stops = vlc.stops;
-        control->btnMediaControlClick(MediaControl::kNext);
+        control->Jump(MediaControl::JumpDirection::Forward);
         EXPECT_EQ(control->GetPosition(), 1300000) << "the slider has moved";
         EXPECT_EQ(vlc.stops, stops);
         EXPECT_EQ(vlc.CurrentItem(), movieId);
@@ -247,9 +249,10 @@ TEST_F(MediaControlTest, APlayerFailureDuringASeekEndsItQuietlyAndClearsBusy)
     struct FailingAdd final : FakeMediaPlayer {
         int Add(const std::string&, const std::vector<std::string>&) override { throw MediaPlayerError("add failed"); }
     } failing;
-    failing.items.push_back({1, dm.LastMovieUrl, {}});
+    failing.items.push_back({1, playback.LastMovieUrl, {}});
     failing.PlayItem(1);
-    MediaControl panel(dm, failing, clock, http, view);
+    MediaControl panel(dm, playback, failing, clock, http);
+    panel.SetView(&view);
     panel.SetTotalTime("01:40:00");
     EXPECT_NO_THROW(panel.SeekTo(600000));
     EXPECT_FALSE(panel.Busy);
@@ -260,10 +263,10 @@ TEST_F(MediaControlTest, APlayerFailureDuringASeekEndsItQuietlyAndClearsBusy)
 TEST_F(MediaControlTest, TheSliderPressHoldsThePollUntilAnyRelease)
 {
     PlayMovie();
-    control->sdScrollMouseDown();
+    control->BeginScrub();
     clock.Advance(3s);
     EXPECT_EQ(Sent("IF-VLC-30"), 0u);
-    control->sdScrollMouseUp(false, 75, 300);  // right button: no seek
+    control->EndScrub(std::nullopt);  // the right button: no seek
     EXPECT_EQ(Sent("IF-VLC-07"), 0u);
     clock.Advance(1s);
     Settle();
@@ -274,10 +277,10 @@ TEST_F(MediaControlTest, SlowAndFastHalveAndDoubleTheRateWithinTheirLimits)
 {
     PlayMovie();
     for (int i = 0; i < 3; ++i)
-        control->btnMediaControlClick(MediaControl::kSlow);
+        control->ChangeRate(MediaControl::RateChange::Slower);
     EXPECT_EQ(vlc.rate, 0.25);
     for (int i = 0; i < 5; ++i)
-        control->btnMediaControlClick(MediaControl::kFast);
+        control->ChangeRate(MediaControl::RateChange::Faster);
     EXPECT_EQ(vlc.rate, 4.0);
     std::vector<std::string> texts;
     for (const auto& [inBody, text] : view.messages) {
@@ -287,7 +290,7 @@ TEST_F(MediaControlTest, SlowAndFastHalveAndDoubleTheRateWithinTheirLimits)
     EXPECT_EQ(texts, (std::vector<std::string>{"[0.5 배속]", "[0.25 배속]", "[0.5 배속]", "[1 배속]", "[2 배속]", "[4 배속]"}));
 
     control->FullScreen = true;
-    control->btnMediaControlClick(MediaControl::kSlow);
+    control->ChangeRate(MediaControl::RateChange::Slower);
     EXPECT_EQ(view.messages.back(), std::make_pair(false, std::string("[2 배속]"))) << "over the full-screen video";
 }
 
@@ -306,8 +309,12 @@ TEST_F(MediaControlTest, AMessageShowsForThreeSecondsAfterTheLastOne)
 TEST_F(MediaControlTest, PlaybackButtonsAreInertWithoutTheMovieOrWithoutItems)
 {
     const auto pressAll = [&] {
-        for (int tag = MediaControl::kPlay; tag <= MediaControl::kFast; ++tag)
-            control->btnMediaControlClick(tag);
+        control->PlayPause();
+        control->Stop();
+        control->Jump(MediaControl::JumpDirection::Back);
+        control->Jump(MediaControl::JumpDirection::Forward);
+        control->ChangeRate(MediaControl::RateChange::Slower);
+        control->ChangeRate(MediaControl::RateChange::Faster);
     };
     PlayMovie("00:16:40");
     control->MovieActive = false;  // the advertisement plays
@@ -328,22 +335,24 @@ TEST_F(MediaControlTest, NavigationLockedStopsBackNextSlowAndFastOnly)
 {
     PlayMovie("00:16:40");
     control->NavigationLocked = true;
-    for (int tag : {MediaControl::kBack, MediaControl::kNext, MediaControl::kSlow, MediaControl::kFast})
-        control->btnMediaControlClick(tag);
+    control->Jump(MediaControl::JumpDirection::Back);
+    control->Jump(MediaControl::JumpDirection::Forward);
+    control->ChangeRate(MediaControl::RateChange::Slower);
+    control->ChangeRate(MediaControl::RateChange::Faster);
     EXPECT_EQ(control->GetPosition(), 1000000);
     EXPECT_EQ(vlc.rate, 1.0);
     EXPECT_TRUE(view.messages.empty());
-    control->btnMediaControlClick(MediaControl::kPlay);
+    control->PlayPause();
     EXPECT_EQ(vlc.state, kInputPaused);
 }
 
 TEST_F(MediaControlTest, PlayPauseAndSetPlayStateKeepThePictureWithThePlayer)
 {
     PlayMovie();
-    control->btnMediaControlClick(MediaControl::kPlay);
+    control->PlayPause();
     EXPECT_EQ(vlc.state, kInputPaused);
     EXPECT_FALSE(view.showsPause);
-    control->btnMediaControlClick(MediaControl::kPlay);
+    control->PlayPause();
     EXPECT_EQ(vlc.state, kInputPlaying);
     EXPECT_TRUE(view.showsPause);
 
@@ -358,8 +367,8 @@ TEST_F(MediaControlTest, PlayPauseAndSetPlayStateKeepThePictureWithThePlayer)
     control->SetPlayState(0);
     EXPECT_FALSE(view.showsPause);
 
-    vlc.Stop();  // the movie session presses Play just before it starts the item
-    control->btnMediaControlClick(MediaControl::kPlay);
+    vlc.Stop();  // as a start does just before its movie's item plays
+    control->PlayPause();
     EXPECT_TRUE(view.showsPause);
     EXPECT_EQ(vlc.state, kInputNone);
 }
@@ -370,7 +379,7 @@ TEST_F(MediaControlTest, StopReportGoesOutFromTheWorkerWithoutHoldingTheUserInte
     PlayMovie();
     view.showsPause = true;
     const auto begin = std::chrono::steady_clock::now();
-    control->btnMediaControlClick(MediaControl::kStop);
+    control->Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms) << "the delayed report is not awaited";
     EXPECT_EQ(vlc.state, kInputNone);
     EXPECT_TRUE(vlc.items.empty());
@@ -382,7 +391,7 @@ TEST_F(MediaControlTest, StopReportGoesOutFromTheWorkerWithoutHoldingTheUserInte
     for (const std::string& url : http.urls)
         EXPECT_EQ(url.find("IF-VLC-04"), std::string::npos) << "sent on the user-interface thread";
 
-    control->btnMediaControlClick(MediaControl::kStop);  // nothing plays: no second report
+    control->Stop();  // nothing plays: no second report
     EXPECT_EQ(control->PendingReports(), 0u);
 }
 
@@ -390,7 +399,7 @@ TEST_F(MediaControlTest, DestructionAbortsAReportInFlight)
 {
     Fault("delay,ms=5000,match=IF-VLC-04");
     PlayMovie();
-    control->btnMediaControlClick(MediaControl::kStop);
+    control->Stop();
     std::this_thread::sleep_for(300ms);  // the request is with the server
     ASSERT_EQ(control->PendingReports(), 1u);
     const auto begin = std::chrono::steady_clock::now();
@@ -401,22 +410,22 @@ TEST_F(MediaControlTest, DestructionAbortsAReportInFlight)
 TEST_F(MediaControlTest, RatioCyclesThroughTheListWhilePlayingOrPaused)
 {
     dm.RatioList = {"16:9", "4:3"};
-    dm.RatioIndex = 0;
-    control->btnRatioClick();
+    playback.RatioIndex = 0;
+    control->NextAspectRatio();
     EXPECT_EQ(vlc.aspectRatio, "") << "nothing plays";
     PlayMovie();
-    control->btnRatioClick();
+    control->NextAspectRatio();
     EXPECT_EQ(vlc.aspectRatio, "4:3");
     EXPECT_EQ(view.ratioHint, "4:3");
     vlc.TogglePause();
-    control->btnRatioClick();
+    control->NextAspectRatio();
     EXPECT_EQ(vlc.aspectRatio, "16:9");
-    EXPECT_EQ(dm.RatioIndex, 0);
+    EXPECT_EQ(playback.RatioIndex, 0);
 
     dm.RatioList.clear();
-    dm.RatioIndex = -1;
+    playback.RatioIndex = -1;
     vlc.aspectRatio.clear();
-    control->btnRatioClick();
+    control->NextAspectRatio();
     EXPECT_EQ(vlc.aspectRatio, "");
 }
 
@@ -432,20 +441,20 @@ TEST_F(MediaControlTest, VolumeIsClampedAndAppliedOnlyWhenItChanges)
     EXPECT_EQ(control->GetVolume(), 0);
     EXPECT_EQ(vlc.volume, 0);
     vlc.volume = 7;
-    control->sdVolumeChanged(0);
+    control->SetVolume(0);
     EXPECT_EQ(vlc.volume, 7);
-    control->sdVolumeChanged(80);
+    control->SetVolume(80);
     EXPECT_EQ(vlc.volume, 80);
 
-    control->btnMuteClick();
+    control->ToggleMute();
     EXPECT_FALSE(vlc.muted) << "only while playing or paused";
     PlayMovie();
-    control->btnMuteClick();
+    control->ToggleMute();
     EXPECT_TRUE(vlc.muted);
     EXPECT_TRUE(view.muted);
     control->SetVolume(90);
     EXPECT_TRUE(view.muted) << "the volume handler shows the player's mute state";
-    control->btnMuteClick();
+    control->ToggleMute();
     EXPECT_FALSE(vlc.muted);
     EXPECT_FALSE(view.muted);
 }
@@ -537,8 +546,8 @@ TEST_F(MediaControlTest, ALateAnswerForWhatPlayedBeforeIsDropped)
         std::function<void()> meanwhile;
         std::string shown;  // the elapsed time after the answer has come
     } cases[] = {
-        {"seek", [&] { control->btnMediaControlClick(MediaControl::kNext); }, "00:16:40"},
-        {"stop", [&] { control->btnMediaControlClick(MediaControl::kStop); }, "00:16:40"},
+        {"seek", [&] { control->Jump(MediaControl::JumpDirection::Forward); }, "00:16:40"},
+        {"stop", [&] { control->Stop(); }, "00:16:40"},
         {"end of playback",
             [&] {
                 vlc.Stop();
@@ -579,14 +588,14 @@ TEST_F(MediaControlTest, WithTheServerGoneNothingChangesAndNothingIsThrown)
 {
     PlayMovie("00:16:40");
     server.server().Stop();
-    EXPECT_NO_THROW(control->btnMediaControlClick(MediaControl::kNext));
+    EXPECT_NO_THROW(control->Jump(MediaControl::JumpDirection::Forward));
     EXPECT_EQ(vlc.CurrentItem(), movieId);
     EXPECT_EQ(vlc.items.size(), 1u);
     EXPECT_NO_THROW(clock.Advance(1s));
     Settle();
     EXPECT_EQ(control->PlayTimeText(), "00:16:40");
     EXPECT_FALSE(control->Busy);
-    EXPECT_NO_THROW(control->btnMediaControlClick(MediaControl::kStop));
+    EXPECT_NO_THROW(control->Stop());
     EXPECT_EQ(vlc.state, kInputNone);
     EXPECT_TRUE(WaitUntil([&] { return control->PendingReports() == 0; }));
     EXPECT_TRUE(view.messages.empty());

@@ -23,7 +23,7 @@ protected:
         dm.AppPath = LODGEVIEW_BIN_DIR;
         dm.ServerHost = "127.0.0.1";
         dm.PortSuffix = ":9";  // nothing listens: the form never needs the server here
-        form = std::make_unique<TfrmMediaControl>(dm, vlc, clock, http, nullptr);
+        form = std::make_unique<TfrmMediaControl>(dm, control, nullptr);
         form->showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
         vlc.PlayItem(vlc.Add("http://127.0.0.1:9/media/movie.ts", {}));
     }
@@ -33,9 +33,11 @@ protected:
     static QImage Shown(const TImageButton& button) { return button.Displayed().toImage().convertToFormat(QImage::Format_RGB32); }
 
     TDM dm;
+    PlaybackState playback{dm};
     test::FakeMediaPlayer vlc;
     test::FakeClock clock;
     CurlHttpClient http;
+    MediaControl control{dm, playback, vlc, clock, http};
     std::unique_ptr<TfrmMediaControl> form;
     std::vector<std::string> warnings;
 };
@@ -49,7 +51,7 @@ TEST_F(MediaControlFormTest, ButtonsShowThePictureOfTheirState)
     EXPECT_EQ(Shown(Button("btnPlay")), Picture("media_01_1.bmp"));
 
     EXPECT_EQ(Shown(Button("btnMute")), Picture("media_08_1.bmp"));
-    form->Control().btnMuteClick();
+    form->btnMuteClick();
     EXPECT_EQ(Shown(Button("btnMute")), Picture("media_09_1.bmp"));
 
     const struct {
@@ -59,6 +61,40 @@ TEST_F(MediaControlFormTest, ButtonsShowThePictureOfTheirState)
                  {"btnSlow", "media_04_1.bmp"}, {"btnFast", "media_05_1.bmp"}, {"btnRatio", "media_06_1.bmp"}};
     for (const auto& f : fixed)
         EXPECT_EQ(Shown(Button(f.button)), Picture(f.picture)) << f.button;
+}
+
+// Each widget reaches its verb: the buttons by their tags, the seek slider by the release point
+// of the left button only.
+TEST_F(MediaControlFormTest, TheWidgetsDriveTheirVerbs)
+{
+    form->show();
+    form->resize(494, 54);
+    ASSERT_EQ(form->findChild<QSlider*>("sdScroll")->width(), 336);
+    control.MovieActive = true;
+    control.SetTotalTime("01:40:00");
+    control.SetPlayTime("00:16:40");
+    form->sdScrollMouseUp(Qt::RightButton, 84);
+    EXPECT_EQ(control.GetPosition(), 1000000);
+    form->sdScrollMouseUp(Qt::LeftButton, 84);
+    EXPECT_EQ(control.GetPosition(), 1500000) << "a quarter of 100 minutes; the server refuses the seek";
+
+    emit Button("btnPlay").clicked();
+    EXPECT_EQ(vlc.state, kInputPaused);
+    emit Button("btnNext").clicked();  // paused: only the slider moves, by 5 %
+    EXPECT_EQ(control.GetPosition(), 1800000);
+    emit Button("btnPrev").clicked();
+    emit Button("btnPrev").clicked();
+    EXPECT_EQ(control.GetPosition(), 1200000);
+    emit Button("btnFast").clicked();
+    EXPECT_EQ(vlc.rate, 2.0);
+    emit Button("btnSlow").clicked();
+    emit Button("btnSlow").clicked();
+    EXPECT_EQ(vlc.rate, 0.5);
+    form->findChild<QSlider*>("sdVolume")->setValue(120);
+    EXPECT_EQ(vlc.volume, 120);
+    emit Button("btnStop").clicked();
+    EXPECT_EQ(vlc.state, kInputNone);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(MediaControlFormTest, TheRightHandGroupFollowsTheRightEdge)
@@ -96,7 +132,8 @@ TEST_F(MediaControlFormTest, APlayerFailureIsShownAsAWarning)
     struct FailingVolume final : test::FakeMediaPlayer {
         void SetVolume(int) override { throw MediaPlayerError("no audio output"); }
     } failing;
-    TfrmMediaControl panel(dm, failing, clock, http);
+    MediaControl failingControl(dm, playback, failing, clock, http);
+    TfrmMediaControl panel(dm, failingControl);
     panel.showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
     panel.findChild<QSlider*>("sdVolume")->setValue(120);
     EXPECT_EQ(warnings, std::vector<std::string>{"no audio output"});
@@ -106,10 +143,12 @@ TEST(MediaControlFormPictures, AMissingPictureStopsTheForm)
 {
     TDM dm;
     dm.AppPath = "/nonexistent/";
+    PlaybackState playback{dm};
     test::FakeMediaPlayer vlc;
     test::FakeClock clock;
     CurlHttpClient http;
-    EXPECT_THROW(TfrmMediaControl(dm, vlc, clock, http), std::runtime_error);
+    MediaControl control(dm, playback, vlc, clock, http);
+    EXPECT_THROW(TfrmMediaControl(dm, control), std::runtime_error);
 }
 
 } // namespace

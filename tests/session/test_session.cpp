@@ -219,6 +219,7 @@ protected:
         dm.ServerHost = "127.0.0.1";
         dm.PortSuffix = server.portSuffix();
         dm.PlayerOptions = {":network-caching=300", "sub-filter=logo"};
+        panel.SetView(&view);
         session.KeepViewingRecord(folder.Path(kViewingRecordName));
         channel.Listen(menu);
         channel.Listen(newMedia);
@@ -298,7 +299,8 @@ protected:
     static constexpr HttpLimits kLimits{500ms, 1500ms};
     StepHttp http{kLimits};
     test::FakeMediaControlView view;
-    MediaControl panel{dm, vlc, clock, http, view};
+    PlaybackState playback{dm};
+    MediaControl panel{dm, playback, vlc, clock, http};
     Area area;
     // A status tick's reports are sent before the clock moves on, unless a test watches the
     // window's event loop while they are under way.
@@ -314,7 +316,7 @@ protected:
     bool buy = true;
     std::function<void()> duringPurchase, duringAgeDialog;
     Strings purchases, warnings, notes, logoChanges;
-    MovieSession session{dm, {vlc, panel, loading, area, *statusTimer}, clock,
+    MovieSession session{dm, playback, {vlc, panel, loading, area, *statusTimer}, clock,
         SessionLink{[this](const std::atomic<bool>& abort) { return http.For(abort, clock.Elapsed()); }, exchangeBound},
         SessionSeams{[this](const std::string& url) {
                          purchases.push_back(url);
@@ -369,8 +371,8 @@ TEST_F(SessionTest, FreeMoviesPlayWithoutPurchase)
     EXPECT_EQ(Field(report, "TM_POSITION"), "0");
 
     EXPECT_EQ(vlc.items[0].options, dm.PlayerOptions) << "no logo list written: the player options alone";
-    EXPECT_EQ(dm.LastMovieUrl, vlc.items[0].uri);
-    EXPECT_EQ(dm.LastMovieOptions, vlc.items[0].options);
+    EXPECT_EQ(playback.LastMovieUrl, vlc.items[0].uri);
+    EXPECT_EQ(playback.LastMovieOptions, vlc.items[0].options);
     EXPECT_EQ(loading.scripts.back(), "showHide(\"loading1\");");
     EXPECT_EQ(logoChanges, (Strings{"other", "other"}));
     EXPECT_EQ(area.shown, "loading") << "the video shows when the status timer sees it playing";
@@ -925,7 +927,7 @@ TEST_F(SessionTest, ServerDeadAtEachStepThenBack)
              clock.Advance(2s);
          },
          {}, true, "video"},
-        {"seek", [&] { play(); }, "IF-VLC-07", [&] { panel.btnMediaControlClick(MediaControl::kNext); }, {}, true,
+        {"seek", [&] { play(); }, "IF-VLC-07", [&] { panel.Jump(MediaControl::JumpDirection::Forward); }, {}, true,
          "video"},
         {"end of playback", [&] { play(); }, "",
          [&] {
@@ -981,7 +983,7 @@ TEST_F(SessionTest, StopWithTheServerDeadDoesNotWait)
         Click("M1002");
         silent ? server.Silence() : server.Kill();
         const auto begin = std::chrono::steady_clock::now();
-        panel.btnMediaControlClick(MediaControl::kStop);
+        panel.Stop();
         EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
         EXPECT_EQ(vlc.state, kInputNone);
         const auto limit = begin + HttpLimits{}.connect + 1s;
