@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace lodgeview {
 
