@@ -1,6 +1,6 @@
 #include "adsync/AdList.h"
 
-#include "adsync/Routines.h"
+#include "adsync/Installation.h"
 #include "player/config/IniFile.h"
 
 namespace lodgeview {

@@ -1,8 +1,11 @@
 #include "adsync/HttpNet.h"
 
-#include "adsync/Routines.h"
+#include "adsync/DebugTrace.h"
+#include "adsync/Folders.h"
+#include "adsync/Installation.h"
+#include "platform/Text.h"
+#include "player/service/CurlEasy.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -23,8 +26,6 @@
 namespace lodgeview {
 namespace {
 
-// The page buffer of the list request; the text must fit with its terminating NUL.
-constexpr std::size_t kPageBuffer = 1024000;
 // Progress is reported at least every this many bytes.
 constexpr long long kChunk = 1024;
 // Bytes libcurl hands over at a time, each written with one call: files are written in large
@@ -36,9 +37,6 @@ constexpr char kPartialSuffix[] = ".part";
 
 constexpr std::uint32_t kHeaderNotFound = 12150;
 constexpr std::uint32_t kInvalidResponse = 12152;
-
-using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using Headers = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 // The URL as a browser sends it: controls, the blank, bytes past ASCII and " < > ` { } are
 // percent-encoded ("%" stays: the server may have escaped its address itself).
@@ -99,29 +97,20 @@ CURLSH* ConnectionCache()
     return cache.share;
 }
 
-int CheckAbort(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return abort && static_cast<const std::atomic<bool>*>(abort)->load() ? 1 : 0;
-}
-
 // One GET with the client's limits, the User-Agent and the extra header lines given.
 struct Request {
-    Easy easy{nullptr, curl_easy_cleanup};
-    Headers headers{nullptr, curl_slist_free_all};
+    CurlEasy easy{nullptr, curl_easy_cleanup};
+    CurlHeaders headers = NoCurlHeaders();
 
     bool Open(const std::string& url, const std::string& userAgent, std::initializer_list<const char*> lines,
               const HttpNetLimits& limits, const std::atomic<bool>* abort)
     {
-        static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
-        easy.reset(globalInit == CURLE_OK ? curl_easy_init() : nullptr);
+        easy = NewCurlEasy();
         if (!easy)
             return false;
         for (const char* line : lines) {
-            curl_slist* next = curl_slist_append(headers.get(), line);
-            if (!next)
+            if (!AppendHeader(headers, line))
                 return false;
-            headers.release();
-            headers.reset(next);
         }
         CURL* h = easy.get();
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -138,9 +127,7 @@ struct Request {
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytes);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        EndTransferOnAbort(h, abort);
         return true;
     }
 
@@ -156,7 +143,7 @@ std::size_t AppendPage(char* data, std::size_t size, std::size_t count, void* pa
 {
     auto* body = static_cast<std::string*>(page);
     const std::size_t bytes = size * count;
-    if (body->size() + bytes >= kPageBuffer)
+    if (body->size() + bytes > kMaxListPageBytes)
         return 0; // libcurl ends the transfer with a write error
     body->append(data, bytes);
     return bytes;
@@ -290,10 +277,10 @@ struct Download {
     {
         if (StartsWithIgnoringCase(line, "HTTP/")) {
             const std::size_t blank = line.find(' ');
-            status = blank == std::string_view::npos ? 0 : TextToInteger(std::string(line.substr(blank)));
+            status = blank == std::string_view::npos ? 0 : TextToInteger(line.substr(blank));
             length.reset();
         } else if (StartsWithIgnoringCase(line, "Content-Length:")) {
-            length = TextToInteger(std::string(line.substr(std::strlen("Content-Length:"))));
+            length = TextToInteger(line.substr(std::strlen("Content-Length:")));
         } else if ((line == "\r\n" || line == "\n") && status == 200) {
             if (!length)
                 failure = Failure::NoLength;
@@ -383,7 +370,7 @@ bool CMVK_HTTPNet::GetPage(const std::string& url, std::string& text)
     std::string body;
     CURL* h = request.easy.get();
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(limits_.pageTotal.count()));
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kPageBuffer - 1));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxListPageBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendPage);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
     if (curl_easy_perform(h) != CURLE_OK || request.Status() != 200)

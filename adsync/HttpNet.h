@@ -19,6 +19,10 @@ struct DownloadProgress {
 // Called on the thread that runs DownloadFile; reserved is always 1.
 using ProgressCallback = void (*)(void* context, std::int32_t reserved, const DownloadProgress* progress);
 
+// The longest list page GetPage takes (the page buffer of the list request holds the text and
+// its terminating NUL); the test list adv_test.xml, which stands in for it, is bounded alike.
+inline constexpr std::size_t kMaxListPageBytes = 1024000 - 1;
+
 // Time limits of every request. A transfer slower than stallBytes a second over stall is given
 // up, so neither a server that stops sending nor one that drips a byte at a time holds the
 // caller (a LAN server sends megabytes a second); GetPage, which blocks the user-interface

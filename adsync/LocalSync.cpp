@@ -1,7 +1,9 @@
 #include "adsync/LocalSync.h"
 
-#include "adsync/Routines.h"
+#include "adsync/DebugTrace.h"
+#include "adsync/Installation.h"
 #include "platform/FileMoves.h"
+#include "platform/Text.h"
 #include "player/config/IniFile.h"
 
 #include <unistd.h>

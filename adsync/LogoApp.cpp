@@ -1,17 +1,17 @@
 #include "adsync/LogoApp.h"
 
 #include "adsync/AdList.h"
+#include "adsync/DebugTrace.h"
+#include "adsync/Installation.h"
 #include "adsync/LocalSync.h"
 #include "adsync/LogoDlg.h"
-#include "adsync/Routines.h"
 #include "platform/HandlerGuard.h"
 #include "platform/ProgramStart.h"
+#include "platform/WholeFile.h"
 
 #include <QMessageBox>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 
 namespace lodgeview {
 namespace {
@@ -115,12 +115,11 @@ void CLogoApp::OnTestCommand()
     if (ended_)
         return;
     Guarded("test command", [&] {
-        std::ifstream in(folder_ + "/adv_test.xml", std::ios::binary);
-        if (!in)
+        const WholeFile list = ReadWholeFile(folder_ + "/adv_test.xml", kMaxListPageBytes);
+        if (!list.Complete())
             return;
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         job_.Stop();
-        if (ParseAdList(bytes.substr(0, bytes.find('\0')), *data_))
+        if (ParseAdList(list.bytes.substr(0, list.bytes.find('\0')), *data_))
             StartSync();
     });
 }

@@ -1,6 +1,6 @@
 #include "adsync/MVK_XML_EX.h"
 
-#include "adsync/Routines.h"
+#include "adsync/DebugTrace.h"
 #include "platform/CodePage.h"
 
 #include <iconv.h>

@@ -1,8 +1,10 @@
 #include "adsync/SyncJob.h"
 
+#include "adsync/DebugTrace.h"
+#include "adsync/Folders.h"
 #include "adsync/LocalSync.h"
-#include "adsync/Routines.h"
 #include "platform/CodePage.h"
+#include "platform/Text.h"
 #include "platform/Worker.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // OvlSync: brings the ad and logo pictures up to date with the VOD server's list, then starts
 // the player with this program's own arguments.
+#include "adsync/Installation.h"
 #include "adsync/LogoApp.h"
-#include "adsync/Routines.h"
 
 #include <QApplication>
 

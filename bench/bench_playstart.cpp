@@ -33,6 +33,7 @@
 
 #include "devserver/WebDesk.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 #include "platform/HeapPolicy.h"
 #include "platform/Trace.h"
 #include "player/controls/media/VlcMediaPlayer.h"
@@ -428,7 +429,7 @@ int main(int argc, char** argv)
     using namespace lodgeview;
     SetLongRunHeapPolicy(); // the allocator as the player sets it; both sides run under it
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    const int runs = argc > 1 ? std::max(1, ReadInteger<int>(argv[1], kStrtolSyntax).value_or(0)) : 11;
 
     try {
         test::SampleVodServer server;

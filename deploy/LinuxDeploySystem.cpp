@@ -4,6 +4,7 @@
 #include "platform/FileMoves.h"
 #include "platform/PlayerFront.h"
 #include "platform/ProgramStart.h"
+#include "platform/Text.h"
 #include "platform/Trace.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -64,11 +66,11 @@ std::vector<int> LinuxDeploySystem::ProcessesNamed(const std::string& name)
     std::error_code ec;
     for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (entry.find_first_not_of("0123456789") != std::string::npos)
+        const std::optional<int> pid = ReadInteger<int>(entry);
+        if (!pid)
             continue;
-        const int pid = std::stoi(entry);
         struct stat owner = {};
-        if (pid == ::getpid() || ::stat(it->path().c_str(), &owner) != 0 || owner.st_uid != ::geteuid())
+        if (*pid == ::getpid() || ::stat(it->path().c_str(), &owner) != 0 || owner.st_uid != ::geteuid())
             continue;
         std::error_code linkError;
         std::string exe = fs::read_symlink(it->path() / "exe", linkError).filename().string();
@@ -77,7 +79,7 @@ std::vector<int> LinuxDeploySystem::ProcessesNamed(const std::string& name)
         if (exe.size() > kReplaced.size() && exe.compare(exe.size() - kReplaced.size(), kReplaced.size(), kReplaced) == 0)
             exe.resize(exe.size() - kReplaced.size());
         if (EqualsIgnoringAsciiCase(exe, name))
-            pids.push_back(pid);
+            pids.push_back(*pid);
     }
     std::sort(pids.begin(), pids.end());
     return pids;

@@ -1,14 +1,14 @@
 #include "devserver/AdDesk.h"
 
 #include "platform/CodePage.h"
+#include "platform/Text.h"
+#include "platform/WholeFile.h"
 #include "player/service/ServiceWire.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace lodgeview::devserver {
 namespace {
@@ -41,12 +41,15 @@ std::string EncodeSegment(const std::string& segment)
     return out;
 }
 
+// Ad pictures and clips of the sample folders are small; the bound keeps a wrong file from
+// filling the memory.
+constexpr std::size_t kMaxAdFileBytes = std::size_t(256) << 20;
+
+// The bytes of an ad file; "" for one that cannot be read whole.
 std::string ReadAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    WholeFile file = ReadWholeFile(path, kMaxAdFileBytes);
+    return file.Complete() ? std::move(file.bytes) : std::string();
 }
 
 // FNV-1a, 32 bits.
@@ -59,10 +62,7 @@ void Digest(std::uint32_t& hash, const std::string& bytes)
 
 std::string LeadingDelay(const std::string& name)
 {
-    std::size_t digits = 0;
-    while (digits < name.size() && digits < 9 && name[digits] >= '0' && name[digits] <= '9')
-        ++digits;
-    const long delay = digits ? std::stol(name.substr(0, digits)) : 0;
+    const long delay = ReadInteger<long>(std::string_view(name).substr(0, 9), IntegerSyntax().Prefix()).value_or(0);
     return std::to_string(delay > 0 ? delay : 5000);
 }
 

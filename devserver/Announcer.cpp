@@ -1,5 +1,7 @@
 #include "devserver/Announcer.h"
 
+#include "platform/Text.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -31,8 +33,7 @@ AnnounceTarget ParseAnnounceTarget(const std::string& text)
     const std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
     if (colon != std::string::npos)
         target.host = text.substr(0, colon);
-    const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
-    target.port = digits ? std::stoi(port) : 0;
+    target.port = port.size() <= 5 ? ReadInteger<int>(port).value_or(0) : 0;
     if (target.port < 1 || target.port > 65535)
         throw std::invalid_argument("announcement port must be 1 to 65535: \"" + text + "\"");
     Ipv4(target.host, target.port);

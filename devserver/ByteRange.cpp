@@ -1,9 +1,9 @@
 #include "devserver/ByteRange.h"
 
 #include "platform/AsciiText.h"
+#include "platform/Text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -17,11 +17,7 @@ constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
 // A position of one or more digits; a value past what size_t holds counts as the largest.
 std::optional<std::size_t> Position(std::string_view digits)
 {
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc::result_out_of_range ? kUnbounded : value;
+    return ReadInteger<std::size_t>(digits, IntegerSyntax().Clamped());
 }
 
 // The one range of a comma-separated list; empty list elements do not count. None when the

@@ -1,12 +1,13 @@
 #include "devserver/Catalogue.h"
 
+#include "platform/Text.h"
+#include "platform/WholeFile.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace lodgeview::devserver {
 namespace {
@@ -24,6 +25,9 @@ constexpr char kDefaultXml[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </catalogue>
 )xml";
 
+// A catalogue holds a few dozen titles; a file far larger is no catalogue.
+constexpr std::size_t kMaxCatalogueBytes = std::size_t(4) << 20;
+
 bool OnlyOf(const std::string& text, const char* extra)
 {
     return std::all_of(text.begin(), text.end(), [extra](char c) {
@@ -34,9 +38,10 @@ bool OnlyOf(const std::string& text, const char* extra)
 
 long Number(const std::string& text, const std::string& what)
 {
-    if (text.empty() || text.size() > 9 || !OnlyOf(text, ""))
+    const std::optional<long> number = text.size() <= 9 ? ReadInteger<long>(text) : std::nullopt;
+    if (!number)
         throw CatalogueError(what + " is not a whole number: \"" + text + "\"");
-    return std::stol(text);
+    return *number;
 }
 
 // Clip names are plain file names of the media folder.
@@ -155,13 +160,11 @@ Catalogue Catalogue::FromXml(const std::string& xml)
 
 Catalogue Catalogue::FromFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const WholeFile file = ReadWholeFile(path, kMaxCatalogueBytes);
+    if (!file.Complete())
         throw CatalogueError("cannot read the catalogue " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
     try {
-        return FromXml(text.str());
+        return FromXml(file.bytes);
     } catch (const CatalogueError& e) {
         throw CatalogueError(path + ": " + e.what());
     }

@@ -1,5 +1,7 @@
 #include "devserver/Settings.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -26,9 +28,7 @@ NamedSettings ParseNamedSettings(const std::string& text)
 
 int WholeSetting(const std::string& key, const std::string& text, int low, int high)
 {
-    const bool digits = !text.empty() && text.size() <= 9 &&
-                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const int value = digits ? std::stoi(text) : -1;
+    const int value = text.size() <= 9 ? ReadInteger<int>(text).value_or(-1) : -1;
     if (value < low || value > high)
         throw std::invalid_argument(key + " must be a whole number from " + std::to_string(low) + " to " +
                                     std::to_string(high) + ": \"" + text + "\"");

@@ -1,15 +1,17 @@
 #include "devserver/TsClip.h"
 
+#include "platform/WholeFile.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace lodgeview::devserver {
 namespace {
 
 constexpr double kPtsPerSecond = 90000.0;
+// The served clips are short samples; the bound keeps a wrong file from filling the memory.
+constexpr std::size_t kMaxClipBytes = std::size_t(512) << 20;
 
 std::uint64_t ReadPts(const std::uint8_t* p)
 {
@@ -77,13 +79,11 @@ TsClip::TsClip(std::string bytes)
 
 TsClip TsClip::FromFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    WholeFile file = ReadWholeFile(path, kMaxClipBytes);
+    if (!file.Complete())
         throw ClipError("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
     try {
-        return TsClip(bytes.str());
+        return TsClip(std::move(file.bytes));
     } catch (const ClipError& e) {
         throw ClipError(path + ": " + e.what());
     }

@@ -3,9 +3,11 @@
 #include "devserver/ByteRange.h"
 #include "devserver/GuardedHttp.h"
 #include "platform/AppPaths.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -98,6 +100,16 @@ std::string FaultsJson(const std::vector<Fault>& faults)
     for (std::size_t i = 0; i < faults.size(); ++i)
         json += (i ? "," : "") + FaultJson(faults[i]);
     return json + "]";
+}
+
+// A number of a control request as strtol reads it (blanks, a sign, the leading digits); a text
+// without one, or one past long's range, is a bad request.
+long ControlNumber(const httplib::Request& req, const std::string& name)
+{
+    const std::string text = req.get_param_value(name);
+    if (const std::optional<long> number = ReadInteger<long>(text, kStrtolSyntax))
+        return *number;
+    throw std::invalid_argument(name + " is not a number: \"" + text + "\"");
 }
 
 } // namespace
@@ -225,7 +237,7 @@ void VodServer::Control(const httplib::Request& req, httplib::Response& res)
     };
     try {
         if (what == "log") {
-            const long since = req.has_param("since") ? std::stol(req.get_param_value("since")) : 0;
+            const long since = req.has_param("since") ? ControlNumber(req, "since") : 0;
             res.set_content(log_.JsonLines(since), "application/x-ndjson");
         } else if (what == "log/clear") {
             log_.Clear();
@@ -247,7 +259,7 @@ void VodServer::Control(const httplib::Request& req, httplib::Response& res)
                 const std::string host = req.has_param("host") ? req.get_param_value("host") : "127.0.0.1";
                 AnnounceTarget target = ParseAnnounceTarget(host + ":" + req.get_param_value("port"));
                 if (req.has_param("interval"))
-                    target.interval = std::chrono::milliseconds(std::stol(req.get_param_value("interval")));
+                    target.interval = std::chrono::milliseconds(ControlNumber(req, "interval"));
                 Announce(target);
             }
             json(200, "{}");

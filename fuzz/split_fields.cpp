@@ -2,7 +2,7 @@
 // parameters. The first byte is the separator. Every item comes trimmed, and no item is longer
 // than the text.
 #include "fuzz/FuzzInput.h"
-#include "player/startup/SplitFields.h"
+#include "platform/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -2,7 +2,7 @@
 // (TimeTextToMs), and the writers of the position text and the seek fraction. The first byte
 // chooses which is fed; the writers' output must read back.
 #include "fuzz/FuzzInput.h"
-#include "player/mediacontrol/MediaControl.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cmath>

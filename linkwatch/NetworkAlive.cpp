@@ -1,5 +1,7 @@
 #include "linkwatch/NetworkAlive.h"
 
+#include "platform/Text.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <linux/netlink.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -45,16 +48,13 @@ bool IsLoopbackAddress(const sockaddr_storage& address)
     return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6&>(address).sin6_addr);
 }
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)); }
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'; }
 
 // "1".."65535" without sign or blanks.
 bool IsPort(const std::string& text)
 {
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), IsDigit))
-        return false;
-    const long value = std::stol(text);
-    return value >= 1 && value <= 65535;
+    const std::optional<std::uint16_t> port = ReadInteger<std::uint16_t>(text);
+    return text.size() <= 5 && port && *port >= 1;
 }
 
 // The addresses of a target whose host is an IP address; a null list for a name.

@@ -1,28 +1,21 @@
 #include "logooverlay/LogoList.h"
 
+#include "platform/Text.h"
+
 #include "player/config/IniFile.h"
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <filesystem>
 
 namespace lodgeview {
 
 int LogoDisplayTime(const std::string& fileName)
 {
-    const std::string head = fileName.substr(0, 10);
-    std::size_t i = 0;
-    while (i < head.size() && (head[i] == ' ' || head[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < head.size() && (head[i] == '+' || head[i] == '-'))
-        negative = head[i++] == '-';
-    long long value = 0;
-    for (; i < head.size() && head[i] >= '0' && head[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (head[i] - '0'), 1LL + INT_MAX);
-    value = negative ? std::max<long long>(-value, INT_MIN) : std::min<long long>(value, INT_MAX);
-    return value <= 0 ? 60000 : static_cast<int>(value);
+    const IntegerSyntax leadingNumber =
+        IntegerSyntax().WithSign(IntegerSign::PlusOrMinus).SkippingBlanks(" \t").Prefix().Clamped();
+    const int value = ReadInteger<int>(std::string_view(fileName).substr(0, 10), leadingNumber).value_or(0);
+    return value <= 0 ? 60000 : value;
 }
 
 std::string LogoFolder(const std::string& baseFolder, const std::string& playerOptions, bool variant)

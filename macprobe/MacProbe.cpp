@@ -1,5 +1,7 @@
 #include "macprobe/MacProbe.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -52,7 +54,8 @@ std::string FindMacAddress(const std::string& netClassDir)
         if (!IsHardwareAddress(address))
             continue;
         const std::string indexText = ReadFirstLine(entry.path() / "ifindex");
-        const long index = indexText.empty() ? LONG_MAX - 1 : std::strtol(indexText.c_str(), nullptr, 10);
+        const long index =
+            indexText.empty() ? LONG_MAX - 1 : ReadInteger<long>(indexText, kStrtolSyntax.Clamped()).value_or(0);
         if (index < bestIndex) {
             bestIndex = index;
             best = address;

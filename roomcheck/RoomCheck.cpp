@@ -1,6 +1,7 @@
 #include "roomcheck/RoomCheck.h"
 
 #include "platform/AsciiText.h"
+#include "platform/Text.h"
 #include "player/config/IniFile.h"
 #include "player/config/PlayerOptions.h"
 #include "player/config/Registry.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -52,10 +54,9 @@ std::string Pictures(std::size_t n) { return std::to_string(n) + (n == 1 ? " pic
 
 bool IsPort(const std::string& text)
 {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const int port = std::stoi(text);
-    return port >= 1 && port <= 65535;
+    // Up to five digits, 1 to 65535.
+    const std::optional<std::uint16_t> port = ReadInteger<std::uint16_t>(text);
+    return text.size() <= 5 && port && *port >= 1;
 }
 
 CheckResult CheckSettings(const std::string& folder)

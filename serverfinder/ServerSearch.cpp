@@ -3,31 +3,15 @@
 #include "platform/AsciiText.h"
 #include "platform/HandlerGuard.h"
 #include "platform/ProgramStart.h"
+#include "platform/Text.h"
 #include "platform/Trace.h"
 #include "player/config/IniFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
 namespace lodgeview::serverfinder {
-namespace {
-
-// The whole text as a number of type T when it is a plain decimal: digits only, no sign or blank.
-template <typename T>
-std::optional<T> PlainDecimal(const std::string& text)
-{
-    T value{};
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || stop != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 bool IsStartCommand(const std::vector<std::string>& args)
 {
@@ -36,7 +20,7 @@ bool IsStartCommand(const std::vector<std::string>& args)
 
 std::optional<int> AnnouncePortNumber(const std::string& text)
 {
-    const auto port = PlainDecimal<std::uint16_t>(text);
+    const auto port = ReadInteger<std::uint16_t>(text);
     return port && *port > 0 ? std::optional<int>(*port) : std::nullopt;
 }
 
@@ -51,7 +35,7 @@ std::optional<long> LoadFigure(const ServiceReply& reply)
 {
     if (!reply.HasResult() || !reply.Succeeded())
         return std::nullopt;
-    const auto figure = PlainDecimal<std::int32_t>(reply.Result("CONNECT_CNT"));
+    const auto figure = ReadInteger<std::int32_t>(reply.Result("CONNECT_CNT"));
     return figure && *figure <= kMaxLoadFigure ? std::optional<long>(*figure) : std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Test helper: bytes from and to hexadecimal text.
+#include "platform/Text.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@ inline std::vector<std::uint8_t> FromHex(const std::string& hex)
 {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        bytes.push_back(ReadInteger<std::uint8_t>(std::string_view(hex).substr(i, 2), IntegerSyntax().Base(16)).value());
     return bytes;
 }
 

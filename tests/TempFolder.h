@@ -1,15 +1,26 @@
 #pragma once
 // Test fixture: a fresh folder under the system temporary folder, removed with all it holds.
+#include "platform/WholeFile.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 namespace lodgeview::test {
+
+// The files tests read are their own or the programs' they test: the bound only keeps a wild
+// one from filling the memory.
+inline constexpr std::size_t kMaxTestFileBytes = std::size_t(1) << 30;
+
+// The bytes of a file; "" when it cannot be read.
+inline std::string ReadTestFile(const std::filesystem::path& path)
+{
+    return ReadWholeFile(path.string(), kMaxTestFileBytes).bytes;
+}
 
 class TempFolder {
 public:
@@ -49,10 +60,10 @@ public:
     }
     std::string Get(const std::string& name) const
     {
-        std::ifstream in(path_ / name, std::ios::binary);
-        if (!in)
+        WholeFile file = ReadWholeFile(Path(name), kMaxTestFileBytes);
+        if (!file.opened)
             throw std::runtime_error("cannot read " + Path(name));
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return std::move(file.bytes);
     }
     // Names of the entries directly in the folder, hidden ones included.
     std::set<std::string> Names() const

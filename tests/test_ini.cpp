@@ -1,5 +1,7 @@
 #include "player/config/IniFile.h"
 
+#include "platform/Text.h"
+
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -417,7 +419,7 @@ TEST(IniFileWrite, WritersKilledAtRandomLeaveAWholeFileWithEveryCommittedKey)
     // Kill moments fall within `window` microseconds of the writers' start; an instrumented
     // writer takes that many times longer to start (LODGEVIEW_SLOWDOWN).
     const char* slowdown = std::getenv("LODGEVIEW_SLOWDOWN");
-    int window = 20000 * std::max(1, slowdown ? std::atoi(slowdown) : 1);
+    int window = 20000 * std::max(1, slowdown ? ReadInteger<int>(slowdown, kStrtolSyntax).value_or(0) : 1);
     // Three seconds of rounds, and more (up to 30 s) until a kill has landed both after a commit
     // and inside a write: on a loaded machine the first rounds may kill every writer too early.
     const auto start = std::chrono::steady_clock::now();

@@ -1,4 +1,4 @@
-#include "player/startup/SplitFields.h"
+#include "platform/Text.h"
 
 #include <string>
 #include <vector>

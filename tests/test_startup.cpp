@@ -1,5 +1,6 @@
 // The player's settings from INI fixtures, and the start-up check: parameters, registry, site
 // lookup.
+#include "platform/Text.h"
 #include "player/startup/DataModule.h"
 #include "player/startup/StartupCheck.h"
 

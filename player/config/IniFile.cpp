@@ -2,6 +2,8 @@
 
 #include "platform/AsciiText.h"
 #include "platform/FileMoves.h"
+#include "platform/Text.h"
+#include "platform/WholeFile.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,8 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -190,29 +190,19 @@ std::string WriteTarget(const std::string& file)
     return resolved;
 }
 
-// Returns 0 or the errno of the failure; `mode` receives the file's permission bits.
-int ReadWholeFile(const std::string& path, std::string& text, mode_t* mode)
+// A profile file larger than this is refused as unreadable (and never rewritten): the
+// installation's files hold a few hundred bytes, and a hostile one must not fill the memory.
+constexpr std::size_t kMaxProfileBytes = std::size_t(16) << 20;
+
+// Returns 0 or the errno of the failure (EFBIG for a file over kMaxProfileBytes); `mode`
+// receives the file's permission bits.
+int ReadProfileFile(const std::string& path, std::string& text, mode_t* mode)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat st = {};
-    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
-    char buffer[8192];
-    while (err == 0) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            err = errno;
-        }
-    }
-    ::close(fd);
+    WholeFile file = ReadWholeFile(path, kMaxProfileBytes);
+    text = std::move(file.bytes);
     if (mode != nullptr)
-        *mode = st.st_mode & 07777;
-    return err;
+        *mode = file.mode;
+    return file.error != 0 ? file.error : file.overLimit ? EFBIG : 0;
 }
 
 // Read from /proc because umask() can only be queried by changing it, which races other threads.
@@ -221,7 +211,9 @@ mode_t CurrentUmask()
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            return ReadInteger<mode_t>(std::string_view(line).substr(6),
+                                       IntegerSyntax().SkippingBlanks(kCBlanks).Prefix().Clamped().Base(8))
+                .value_or(0);
     }
     return 022;
 }
@@ -275,11 +267,14 @@ void RemoveStaleTemporaries(const fs::path& file)
         const std::string name = it->path().filename().string();
         if (name.compare(0, prefix.size(), prefix) != 0)
             continue;
-        pid_t writer = 0;
-        const char* last = name.data() + name.size();
-        const auto [stop, error] = std::from_chars(name.data() + prefix.size(), last, writer);
-        if (error == std::errc() && stop != last && *stop == '.' && writer > 0 && ::kill(writer, 0) != 0
-            && errno == ESRCH)
+        // The writer's process id runs up to the next ".".
+        const std::size_t dot = name.find('.', prefix.size());
+        const std::optional<pid_t> writer =
+            dot == std::string::npos
+                ? std::nullopt
+                : ReadInteger<pid_t>(std::string_view(name).substr(prefix.size(), dot - prefix.size()),
+                                     IntegerSyntax().WithSign(IntegerSign::MinusOnly));
+        if (writer && *writer > 0 && ::kill(*writer, 0) != 0 && errno == ESRCH)
             ::unlink(it->path().c_str());
     }
 }
@@ -313,7 +308,7 @@ void Rewrite(const std::string& file, const std::function<bool(std::string&)>& e
     RemoveStaleTemporaries(path);
     std::string text;
     mode_t mode = 0;
-    const int err = ReadWholeFile(path, text, &mode);
+    const int err = ReadProfileFile(path, text, &mode);
     if (err != 0 && err != ENOENT)
         throw IniError(Describe(path, "cannot read", err));
     if (!edit(text))
@@ -334,7 +329,7 @@ std::string ReadIniText(const std::string& file, const std::string& section, con
     const std::string& defaultValue, std::size_t maxLength)
 {
     std::string text;
-    if (ReadWholeFile(ResolveFileName(file), text, nullptr) == 0) {
+    if (ReadProfileFile(ResolveFileName(file), text, nullptr) == 0) {
         const Profile profile(text);
         if (const std::optional<SectionSpan> span = profile.FindSection(TrimBlanks(section))) {
             if (const std::optional<KeyLine> found = profile.FindKey(*span, TrimBlanks(key)))
@@ -370,14 +365,14 @@ void WriteIniText(const std::string& file, const std::string& section, const std
 bool IniSectionExists(const std::string& file, const std::string& section)
 {
     std::string text;
-    return ReadWholeFile(ResolveFileName(file), text, nullptr) == 0
+    return ReadProfileFile(ResolveFileName(file), text, nullptr) == 0
         && Profile(text).FindSection(TrimBlanks(section)).has_value();
 }
 
 std::vector<std::string> ReadIniSectionNames(const std::string& file)
 {
     std::string text;
-    return ReadWholeFile(ResolveFileName(file), text, nullptr) == 0 ? Profile(text).SectionNames() : std::vector<std::string>();
+    return ReadProfileFile(ResolveFileName(file), text, nullptr) == 0 ? Profile(text).SectionNames() : std::vector<std::string>();
 }
 
 void AddIniSection(const std::string& file, const std::string& section)

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
 
+#include "platform/Text.h"
 #include "player/config/IniFile.h"
 
 namespace lodgeview {
@@ -62,10 +62,7 @@ void CreateFolderOf(const std::string& file)
 
 bool IsInt32(const std::string& text)
 {
-    std::int32_t parsed = 0;
-    const char* end = text.data() + text.size();
-    const std::from_chars_result result = std::from_chars(text.data(), end, parsed);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+    return ReadInteger<std::int32_t>(text, IntegerSyntax().WithSign(IntegerSign::MinusOnly)).has_value();
 }
 
 } // namespace

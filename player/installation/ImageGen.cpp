@@ -5,6 +5,8 @@
 // build/bin. With --setuppanel or --ovlsync it draws only the settings editor's or the sync
 // window's pictures into a folder of their own, from which the program's resources take them;
 // with --icon the player's icon for the desktop's menu.
+#include "player/widgets/PanelColour.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -20,7 +22,8 @@
 
 namespace {
 
-const QColor kPanel(55, 54, 58);
+using lodgeview::kPanelColour;
+
 const QColor kMenuKey(70, 70, 70);  // transparent colour of the menu strips
 const QColor kAccent(243, 156, 18);
 const QColor kLight(230, 230, 230);
@@ -81,7 +84,7 @@ using Glyph = std::function<void(QPainter&, const QRectF&)>;
 void MediaButton(const QString& pattern, int size, const Glyph& glyph)
 {
     for (int look = 1; look <= 2; ++look) {
-        QImage image = Canvas(size, size, kPanel);
+        QImage image = Canvas(size, size, kPanelColour);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -194,7 +197,7 @@ void CaptionButtons()
 // A flat labelled button in two or three looks (normal, pointer over, pressed), on the colour of
 // the panel it sits on.
 void LabelButton(const QString& name, int w, int h, const QString& label, const QColor& face, const QColor& ink,
-    const QColor& ground = kPanel)
+    const QColor& ground = kPanelColour)
 {
     QImage image = Canvas(w, h, ground);
     QPainter p(&image);
@@ -309,7 +312,7 @@ void SearchAnimation()
     const QPointF blips[3] = {{-38, -30}, {44, 18}, {-14, 52}};
     for (int f = 0; f < frames; ++f) {
         const QRectF frame(f * w, 0, w, h);
-        p.fillRect(frame, kPanel);
+        p.fillRect(frame, kPanelColour);
         const QPointF centre = frame.center();
         const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
         p.setPen(Qt::NoPen);
@@ -349,7 +352,7 @@ void SearchAnimation()
 // A strip of three frames (normal, pointer over, pressed) side by side, each drawn by `face`.
 QImage Strip(int frameWidth, int height, const std::function<void(QPainter&, const QRect&, int frame)>& face)
 {
-    QImage strip = Canvas(frameWidth * 3, height, kPanel);
+    QImage strip = Canvas(frameWidth * 3, height, kPanelColour);
     QPainter painter(&strip);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int f = 0; f < 3; ++f)
@@ -469,7 +472,7 @@ void OvlSyncPictures(const QString& folder)
 // The player's 64 x 64 icon for the desktop's menu: a play sign.
 void DesktopIcon(const QString& folder)
 {
-    SaveIcon(folder, kPanel, [](QPainter& p) {
+    SaveIcon(folder, kPanelColour, [](QPainter& p) {
         p.setBrush(kAccent);
         p.drawPolygon(QPolygonF({QPointF(11, 7), QPointF(25, 16), QPointF(11, 25)}));
     }, "lodgeview.png", 64);

@@ -8,6 +8,7 @@
 #include "player/startup/StartupCheck.h"
 #include "player/widgets/CaptionBar.h"
 #include "player/widgets/ImageButton.h"
+#include "player/widgets/PanelColour.h"
 #include "player/widgets/WindowFrame.h"
 #include "platform/HandlerGuard.h"
 
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int kMenuButtonWidth = 43, kMenuButtonHeight = 47;
 const QColor kMenuTransparent(70, 70, 70);
-const QColor kPanelColour(55, 54, 58);
 // The window draws its own caption and border: a pop-up window without the window manager's
 // frame. The border is the edge grips' width.
 constexpr int kBorderWidth = 4;
@@ -235,7 +235,7 @@ void TfrmMorvikPlayer::BuildLayout()
     root->addWidget(caption_);
     new EdgeGrips(*this, kBorderWidth);
     contMainBG_ = Container(this, "contMainBG");
-    contMainBG_->setStyleSheet("#contMainBG { background: rgb(55, 54, 58); }");
+    contMainBG_->setStyleSheet(PanelBackgroundRule("contMainBG"));
     contMainBG_->setAttribute(Qt::WA_StyledBackground);
     root->addWidget(contMainBG_);
     auto* main = new QHBoxLayout(contMainBG_);

@@ -2,12 +2,10 @@
 
 #include "platform/HandlerGuard.h"
 #include "platform/Trace.h"
-#include "player/startup/SplitFields.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -61,71 +59,6 @@ public:
 private:
     bool& flag_;
 };
-
-} // namespace
-
-std::int64_t TimeTextToMs(const std::string& text)
-{
-    const std::vector<std::string> fields = SplitFields(text, ':');
-    const auto field = [&](std::size_t at) -> std::int64_t {
-        int value = 0;
-        if (at < fields.size()) {
-            const std::string& f = fields[at];
-            const auto [stop, error] = std::from_chars(f.data(), f.data() + f.size(), value);
-            if (!f.empty() && error == std::errc() && stop == f.data() + f.size())
-                return value;
-        }
-        throw std::invalid_argument("[" + text + "]입력된 형식을 변환할 수 없습니다.");
-    };
-    return field(0) * 3600000 + field(1) * 60000 + field(2) * 1000;
-}
-
-std::string MsToTimeText(std::int64_t ms)
-{
-    // A position before the start reads as the start.
-    ms = std::max<std::int64_t>(ms, 0);
-    std::int64_t seconds = ms / 1000;
-    const std::int64_t rest = ms % 1000;
-    if (rest > 500 || (rest == 500 && seconds % 2 == 1))
-        ++seconds;
-    char text[40];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-    return text;
-}
-
-std::string SeekFraction(double fraction)
-{
-    if (fraction == 0)
-        return "0";
-    // 15 significant digits "d.dddddddddddddde-xx", independent of the locale.
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(fraction), std::chars_format::scientific, 14);
-    if (error != std::errc())
-        throw std::invalid_argument("seek fraction cannot be written");
-    const std::string text(buffer, end);
-    const std::size_t e = text.find('e');
-    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-    digits.erase(digits.find_last_not_of('0') + 1);
-    int exponent = 0;
-    const char* at = text.c_str() + e + 1;
-    std::from_chars(*at == '+' ? at + 1 : at, text.c_str() + text.size(), exponent);
-
-    const std::string sign = fraction < 0 ? "-" : "";
-    if (exponent < -5) {
-        const std::string mantissa = digits.size() > 1 ? digits.substr(0, 1) + "." + digits.substr(1) : digits;
-        return sign + mantissa + "E" + std::to_string(exponent);
-    }
-    if (exponent < 0)
-        return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= whole)
-        return sign + digits + std::string(whole - digits.size(), '0');
-    return sign + digits.substr(0, whole) + "." + digits.substr(whole);
-}
-
-namespace {
 
 // The view of a panel without a form.
 class NoView final : public MediaControlView {

@@ -5,6 +5,7 @@
 // server through their interfaces and tells its form what to show through MediaControlView, so
 // it runs headless in tests. Everything but the worker runs on the user-interface thread.
 #include "platform/Clock.h"
+#include "platform/Text.h"
 #include "platform/Worker.h"
 #include "player/controls/MediaPlayer.h"
 #include "player/service/HttpGet.h"
@@ -39,16 +40,6 @@ public:
     virtual void ShowVideoMessage(bool inBody, const std::string& text) = 0;
     virtual void HideVideoMessage() = 0;
 };
-
-// "hh:mm:ss" -> milliseconds. Throws std::invalid_argument with the message
-// "[" + text + "]입력된 형식을 변환할 수 없습니다." when a field is missing or not a number.
-std::int64_t TimeTextToMs(const std::string& text);
-// Milliseconds -> "hh:mm:ss", seconds rounded half to even; 100 hours and more give three hour
-// digits.
-std::string MsToTimeText(std::int64_t ms);
-// The seek fraction of the stream address: up to 15 significant digits, "." as decimal point,
-// no trailing zeros, exponent form ("4.5E-6") below 0.00001.
-std::string SeekFraction(double fraction);
 
 class MediaControl {
 public:

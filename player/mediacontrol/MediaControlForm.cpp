@@ -3,6 +3,7 @@
 #include "platform/HandlerGuard.h"
 #include "player/overlay/VideoMessage.h"
 #include "player/widgets/ImageButton.h"
+#include "player/widgets/PanelColour.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -20,8 +21,6 @@
 
 namespace lodgeview {
 namespace {
-
-const QColor kPanelColor(55, 54, 58);
 
 // The skin's sliders: a thin dark groove, the covered part in the accent colour.
 constexpr char kSliderStyle[] =
@@ -80,7 +79,7 @@ TfrmMediaControl::TfrmMediaControl(const TDM& settings, MediaControl& control, Q
     // Hints only: they shape the panel when it floats over the full-screen video.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kPanelColor);
+    palette.setColor(QPalette::Window, kPanelColour);
     setPalette(palette);
     setAutoFillBackground(true);
     resize(kDesignWidth, kDesignHeight);

@@ -1,15 +1,15 @@
 #include "player/mediasearch/MediaList.h"
 
+#include "platform/Text.h"
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string_view>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace lodgeview {
 
@@ -46,9 +46,10 @@ std::string Unescaped(std::string_view text)
 // A whole decimal integer (optional "-", digits only) that fits in int.
 bool ParseInt(std::string_view text, int& value)
 {
-    const char* end = text.data() + text.size();
-    const auto [at, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc() && at == end;
+    const std::optional<int> read = ReadInteger<int>(text, IntegerSyntax().WithSign(IntegerSign::MinusOnly));
+    if (read)
+        value = *read;
+    return read.has_value();
 }
 
 // Splits off the text up to the next comma; false when there is none.
@@ -62,44 +63,19 @@ bool TakeField(std::string_view& line, std::string_view& field)
     return true;
 }
 
-// Reads at most kMaxListFileBytes + 1 bytes, so a file that grows while it is read is refused
-// too; so is anything but a regular file (opening does not wait for a pipe's writer). Returns
-// false when the file cannot be opened.
-bool ReadBounded(const std::string& file, std::string& text, bool& refused)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st = {};
-    refused = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxListFileBytes;
-    char buffer[65536];
-    while (!refused) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            refused = errno != EINTR;
-            continue;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-        refused = text.size() > static_cast<std::size_t>(kMaxListFileBytes);
-    }
-    ::close(fd);
-    return true;
-}
-
 class ListReader {
 public:
     explicit ListReader(const std::string& file) : file_(file) {}
 
     MediaList Read()
     {
-        std::string text;
-        bool refused = false;
-        if (!ReadBounded(file_, text, refused))
+        // A file over the bound, one that grows past it while it is read, and anything but a
+        // regular file are refused.
+        const WholeFile file = ReadWholeFile(file_, static_cast<std::size_t>(kMaxListFileBytes));
+        if (!file.opened)
             throw MediaListError("File " + file_ + " not found");
-        Check(!refused);
-        std::string_view rest(text);
+        Check(file.Complete() && file.regular);
+        std::string_view rest(file.bytes);
         std::string_view line;
         Check(NextLine(rest, line));
         std::string_view field;

@@ -1,13 +1,13 @@
 #include "player/mediasearch/MediaWalk.h"
 
 #include "platform/AsciiText.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -96,8 +96,10 @@ std::vector<std::string> MountPoints(const std::string& mountinfo)
 
 SearchScope LocalSearchScope()
 {
-    std::ifstream in("/proc/self/mountinfo");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The kernel's table: a few kilobytes, more with many containers; never unbounded.
+    constexpr std::size_t kMaxMountTableBytes = std::size_t(16) << 20;
+    WholeFile table = ReadWholeFile("/proc/self/mountinfo", kMaxMountTableBytes);
+    const std::string text = table.Complete() ? std::move(table.bytes) : std::string();
     return {MountRoots(text), kSystemFolders, MountPoints(text)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "player/startup/StartupCheck.h"
 #include "player/widgets/ImageButton.h"
+#include "player/widgets/PanelColour.h"
 #include "player/widgets/WindowFrame.h"
 
 #include <QCloseEvent>
@@ -19,7 +20,7 @@ QWidget* Panel(QWidget* parent, const char* name, int height, int border)
     auto* panel = new QWidget(parent);
     panel->setObjectName(name);
     panel->setFixedSize(TfrmMiniWin::kWidth, height);
-    panel->setStyleSheet(QString("#%1 { background: rgb(55, 54, 58); }").arg(name));
+    panel->setStyleSheet(PanelBackgroundRule(name));
     panel->setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(border, border, border, border);

@@ -1,24 +1,13 @@
 #include "player/service/HttpGet.h"
 
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
+#include "player/service/CurlEasy.h"
 
 namespace lodgeview {
 namespace {
 
-void GlobalInitOnce()
-{
-    // curl_global_init is not thread-safe; the first GET of the process runs it once.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct Transfer {
     std::string body;
     std::size_t maxBody;
-    const std::atomic<bool>* abort;
 };
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* context)
@@ -29,12 +18,6 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* co
         return 0;  // libcurl ends the transfer with a write error
     transfer->body.append(data, bytes);
     return bytes;
-}
-
-int CheckAbort(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto* transfer = static_cast<Transfer*>(context);
-    return transfer->abort && transfer->abort->load() ? 1 : 0;
 }
 
 std::string TrimBlanksAndControls(const std::string& text)
@@ -56,16 +39,15 @@ std::string HttpGet(const std::string& url, const HttpLimits& limits, const std:
 
 HttpOutcome HttpFetch(const std::string& url, const HttpLimits& limits, const std::atomic<bool>* abort)
 {
-    GlobalInitOnce();
     if (abort && abort->load())
         return {};
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlEasy curl = NewCurlEasy();
     if (!curl)
         return {};
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-        curl_slist_append(nullptr, "Accept: text/html, */*"), curl_slist_free_all);
+    CurlHeaders headers = NoCurlHeaders();
+    AppendHeader(headers, "Accept: text/html, */*");
 
-    Transfer transfer{{}, limits.maxBody, abort};
+    Transfer transfer{{}, limits.maxBody};
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -79,9 +61,7 @@ HttpOutcome HttpFetch(const std::string& url, const HttpLimits& limits, const st
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBody));
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    EndTransferOnAbort(h, abort);
 
     if (curl_easy_perform(h) != CURLE_OK)
         return {};

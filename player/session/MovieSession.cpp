@@ -1,10 +1,10 @@
 #include "player/session/MovieSession.h"
 
 #include "platform/AwaitJob.h"
+#include "platform/Text.h"
 #include "platform/TimeStamp.h"
 #include "platform/Trace.h"
 #include "player/session/LogoItemOptions.h"
-#include "player/startup/SplitFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,16 +42,10 @@ int PreviewMinutesOf(std::int64_t previewLengthMs)
 
 std::int64_t ParseInteger(const std::string& text)
 {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    const std::string digits = first == std::string::npos ? "" : text.substr(first, last - first + 1);
-    std::size_t used = 0;
-    try {
-        const long long value = std::stoll(digits, &used, 10);
-        if (used == digits.size())
-            return value;
-    } catch (const std::logic_error&) {
-    }
+    // Blanks before the number are the C library's, those after it the line's.
+    const IntegerSyntax serverNumber = IntegerSyntax().WithSign(IntegerSign::PlusOrMinus).SkippingBlanks(kCBlanks, " \t\r\n");
+    if (const std::optional<std::int64_t> value = ReadInteger<std::int64_t>(text, serverNumber))
+        return *value;
     throw std::invalid_argument("'" + text + "' is not a valid integer value");
 }
 

@@ -1,6 +1,6 @@
 #include "player/session/PlayCommand.h"
 
-#include "player/startup/SplitFields.h"
+#include "platform/Text.h"
 
 #include <vector>
 

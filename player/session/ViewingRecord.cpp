@@ -1,6 +1,8 @@
 #include "player/session/ViewingRecord.h"
 
 #include "platform/CodePage.h"
+#include "platform/Text.h"
+#include "platform/WholeFile.h"
 #include "platform/Trace.h"
 #include "player/config/IniFile.h"
 
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -54,44 +55,27 @@ enum class ReadResult { Read, Missing, Bad };
 // the file's place.
 ReadResult ReadBounded(const std::string& path, std::string& text, std::string& problem)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
+    WholeFile file = ReadWholeFile(path, kViewingRecordMax);
+    if (!file.opened) {
+        if (file.error == ENOENT)
             return ReadResult::Missing;
-        problem = std::string("cannot be opened: ") + std::strerror(errno);
+        problem = std::string("cannot be opened: ") + std::strerror(file.error);
         return ReadResult::Bad;
     }
-    struct stat st = {};
-    ReadResult result = ReadResult::Read;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        problem = "is not a regular file";
-        result = ReadResult::Bad;
-    } else if (static_cast<std::uint64_t>(st.st_size) > kViewingRecordMax) {
-        problem = "is " + std::to_string(st.st_size) + " bytes long";
-        result = ReadResult::Bad;
-    } else {
-        char buffer[kViewingRecordMax + 1];
-        std::size_t got = 0;
-        while (got < sizeof buffer) {
-            const ssize_t n = ::read(fd, buffer + got, sizeof buffer - got);
-            if (n > 0)
-                got += static_cast<std::size_t>(n);
-            else if (n == 0)
-                break;
-            else if (errno != EINTR) {
-                problem = std::string("cannot be read: ") + std::strerror(errno);
-                result = ReadResult::Bad;
-                break;
-            }
-        }
-        if (result == ReadResult::Read && got > kViewingRecordMax) {
-            problem = "is longer than " + std::to_string(kViewingRecordMax) + " bytes";
-            result = ReadResult::Bad;
-        }
-        text.assign(buffer, got);
-    }
-    ::close(fd);
-    return result;
+    std::string why;
+    if (!file.regular)
+        why = "is not a regular file";
+    else if (file.size > kViewingRecordMax)
+        why = "is " + std::to_string(file.size) + " bytes long";
+    else if (file.error != 0)
+        why = std::string("cannot be read: ") + std::strerror(file.error);
+    else if (file.overLimit)
+        why = "is longer than " + std::to_string(kViewingRecordMax) + " bytes";
+    text = std::move(file.bytes);
+    if (why.empty())
+        return ReadResult::Read;
+    problem = why;
+    return ReadResult::Bad;
 }
 
 // A removal that a power loss right after it cannot undo: otherwise the next start would report
@@ -179,12 +163,12 @@ std::optional<Viewing> ParseViewing(std::string_view text, std::string& problem)
             return std::nullopt;
         }
     }
-    const auto [stop, error] = std::from_chars(position.data(), position.data() + position.size(), v.position);
-    if (v.movieId.empty() || v.playStart.size() != 14 || !AllDigits(v.playStart) || !AllDigits(position) ||
-        error != std::errc() || stop != position.data() + position.size()) {
+    const std::optional<std::int64_t> at = ReadInteger<std::int64_t>(position);
+    if (v.movieId.empty() || v.playStart.size() != 14 || !AllDigits(v.playStart) || !at) {
         problem = "has no movie, start or position";
         return std::nullopt;
     }
+    v.position = *at;
     // The record must go out as the report of the end: the wire's separators, code page and size.
     try {
         const std::string wire = Utf8ToCp949(PlayStatusRecord(v, "30", v.playStart));

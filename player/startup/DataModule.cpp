@@ -1,36 +1,15 @@
 #include "player/startup/DataModule.h"
 
+#include "platform/Text.h"
 #include "player/config/IniFile.h"
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace lodgeview {
 
-std::vector<std::string> SplitDelimitedList(const std::string& text, const std::string& delimiter)
-{
-    std::vector<std::string> entries;
-    std::size_t start = 0;
-    if (!delimiter.empty()) {
-        for (std::size_t at; (at = text.find(delimiter, start)) != std::string::npos; start = at + delimiter.size())
-            entries.push_back(text.substr(start, at - start));
-    }
-    if (start < text.size())
-        entries.push_back(text.substr(start));
-    return entries;
-}
-
 int SelectedValue(const std::string& text)
 {
-    if (text.empty())
-        return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        return 0;
-    return static_cast<int>(value);
+    // As the C library's strtol reads a whole text: leading blanks, a sign, nothing after the digits.
+    const IntegerSyntax selected = IntegerSyntax().WithSign(IntegerSign::PlusOrMinus).SkippingBlanks(kCBlanks);
+    return ReadInteger<int>(text, selected).value_or(0);
 }
 
 void TDM::DataModuleCreate(const std::string& appPath)

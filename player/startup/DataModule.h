@@ -53,11 +53,6 @@ struct PlaybackState {
 
 inline constexpr char kDefaultPlayerOptions[] = ":vout-filter=deinterlace|:deinterlace-mode=linear|http-caching=4000";
 
-// A list value split into its entries (Options at its Delimiter, VIDEO_EXT and RATIO at "^"):
-// an empty entry between two delimiters stays, a delimiter at the very end adds none, an empty
-// text gives none, an empty delimiter leaves the text whole.
-std::vector<std::string> SplitDelimitedList(const std::string& text, const std::string& delimiter);
-
 // A SELECTED value as an integer; text that is not a decimal integer reads as 0, so one bad key
 // does not stop the start-up.
 int SelectedValue(const std::string& text);

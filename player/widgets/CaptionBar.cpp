@@ -2,6 +2,7 @@
 
 #include "player/widgets/DragAnywhere.h"
 #include "player/widgets/ImageButton.h"
+#include "player/widgets/PanelColour.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ TCaptionBar::TCaptionBar(QWidget& window, const QString& imageFolder)
 {
     setObjectName("pnCaption");
     setFixedHeight(kHeight);
-    setStyleSheet("#pnCaption { background: rgb(55, 54, 58); } #lblCaption { color: rgb(230, 230, 230); }");
+    setStyleSheet(PanelBackgroundRule("pnCaption") + " #lblCaption { color: rgb(230, 230, 230); }");
     setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 6, 0);

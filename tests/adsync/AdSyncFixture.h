@@ -38,11 +38,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string ReadFile(const std::filesystem::path& path) { return test::ReadTestFile(path); }
 
 // Every file below folder, relative, sorted; hidden ones included; none for a missing folder.
 inline std::vector<std::string> Files(const std::filesystem::path& folder)

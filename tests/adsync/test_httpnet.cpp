@@ -5,7 +5,7 @@
 #include "PollUntil.h"
 
 #include "adsync/HttpNet.h"
-#include "adsync/Routines.h"
+#include "adsync/Installation.h"
 
 #include <gmock/gmock.h>
 

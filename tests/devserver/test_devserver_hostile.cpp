@@ -1,8 +1,10 @@
 // The substitute VOD server against peers no terminal would be: slow and oversized requests,
 // ranges outside the file, a request log flooded with long lines.
 #include "DevServerFixture.h"
+#include "TempFolder.h"
 
 #include "devserver/GuardedHttp.h"
+#include "platform/Text.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -95,7 +97,7 @@ RawReply ParseReply(const std::string& text)
     const std::size_t headEnd = text.find("\r\n\r\n");
     if (text.compare(0, 9, "HTTP/1.1 ") != 0 || headEnd == std::string::npos)
         return reply;
-    reply.status = std::stoi(text.substr(9, 3));
+    reply.status = ReadInteger<int>(text.substr(9, 3)).value_or(0);
     for (std::size_t at = text.find("\r\n") + 2; at < headEnd;) {
         const std::size_t end = text.find("\r\n", at);
         const std::string line = text.substr(at, end - at);
@@ -214,8 +216,7 @@ TEST_F(DevServerTest, OversizedRequestHeadsAreRefused)
 
 TEST_F(DevServerTest, RangeAnswersFollowTheFile)
 {
-    std::ifstream in(kMedia + "/ad.ts", std::ios::binary);
-    const std::string whole{std::istreambuf_iterator<char>(in), {}};
+    const std::string whole = lodgeview::test::ReadTestFile(kMedia + "/ad.ts");
     const std::size_t size = whole.size();
     const std::string total = "/" + std::to_string(size);
     const std::string last = std::to_string(size - 1);
@@ -287,7 +288,7 @@ TEST_F(DevServerTest, RequestLogAndItsAnswersAreBoundedInBytes)
             break;
         EXPECT_LE(answer->body.size(), RequestLog::kAnswerBytes);
         const std::size_t lastLine = answer->body.rfind("{\"seq\":");
-        since = std::stol(answer->body.substr(lastLine + 7));
+        since = ReadInteger<long>(answer->body.substr(lastLine + 7), IntegerSyntax().Prefix()).value();
         lines += std::size_t(std::count(answer->body.begin(), answer->body.end(), '\n'));
     }
     EXPECT_EQ(lines, kept.size());

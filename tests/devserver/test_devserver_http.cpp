@@ -5,7 +5,7 @@
 #include "TempFolder.h"
 
 #include "platform/CodePage.h"
-#include "player/startup/SplitFields.h"
+#include "platform/Text.h"
 
 #include <pugixml.hpp>
 
@@ -29,11 +29,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using lodgeview::test::TempFolder;
 
-std::string FileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string FileText(const std::filesystem::path& path) { return lodgeview::test::ReadTestFile(path); }
 
 // Start time of an MPEG-TS file as ffprobe reads it, in seconds.
 double FirstTimestamp(const std::string& path)
@@ -152,7 +148,7 @@ TEST_F(DevServerTest, PurchasePageRecordsTheOrderThatUnlocksThePaidTitle)
     ASSERT_TRUE(std::regex_search(html, address, std::regex("var orderAddress = \"([^\"]+)\";")));
     std::string orderTarget = address[1];
     for (std::size_t at; (at = orderTarget.find("\\u00")) != std::string::npos;)
-        orderTarget.replace(at, 6, 1, char(std::stoi(orderTarget.substr(at + 4, 2), nullptr, 16)));
+        orderTarget.replace(at, 6, 1, char(ReadInteger<int>(orderTarget.substr(at + 4, 2), IntegerSyntax().Base(16)).value()));
     const auto order = Get("/service/purchase/" + orderTarget);
     ASSERT_TRUE(order);
     EXPECT_EQ(order->status, 200);
@@ -282,8 +278,8 @@ TEST_F(DevServerTest, AutoplaySwitchPlaysATitleFromTheColumnPage)
             clicks += (clicks.empty() ? "\"" : ", \"") + click[1].str() + "\"";
         }
         EXPECT_EQ(script[1].str(), clicks);
-        EXPECT_EQ(std::stoi(script[2].str()), step.every);
-        EXPECT_EQ(std::stoi(script[3].str()), step.delay);
+        EXPECT_EQ(ReadInteger<int>(script[2].str()), step.every);
+        EXPECT_EQ(ReadInteger<int>(script[3].str()), step.delay);
     }
 }
 

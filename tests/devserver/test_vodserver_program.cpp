@@ -142,8 +142,7 @@ TEST(VodServerProgram, ServesUntilSignalledAndLogsToItsFile)
     const std::string served = HttpGet("http://127.0.0.1:" + port[1].str() + "/_control/log");
 
     EXPECT_EQ(program.Signal(SIGTERM), 0);
-    std::ifstream in(logFile);
-    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    const std::string written = lodgeview::test::ReadTestFile(logFile);
     EXPECT_EQ(written, served + "\n") << "the file holds what the control API showed";
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
     EXPECT_NE(written.find("\"cmd\":\"IF-ONS-37\",\"record\":\"\""), std::string::npos) << written;

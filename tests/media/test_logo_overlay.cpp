@@ -5,6 +5,7 @@
 #include "player/controls/media/LogoOverlay.h"
 #include "player/controls/media/VlcMediaPlayer.h"
 #include "player/session/LogoItemOptions.h"
+#include "platform/Text.h"
 #include "player/startup/DataModule.h"
 
 #include "SpinEventLoop.h"

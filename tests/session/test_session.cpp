@@ -13,10 +13,10 @@
 #include "fakes/FakeMediaControlView.h"
 #include "fakes/FakeMediaPlayer.h"
 #include "fakes/FakeWebBrowser.h"
+#include "platform/Text.h"
 #include "platform/TimeStamp.h"
 #include "player/service/ServiceExchange.h"
 #include "player/service/ServiceWire.h"
-#include "player/startup/SplitFields.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -144,7 +144,7 @@ std::string RecordOf(const std::string& url)
             pdu += url[at];
             continue;
         }
-        pdu += static_cast<char>(std::stoi(url.substr(at + 1, 2), nullptr, 16));
+        pdu += static_cast<char>(ReadInteger<int>(url.substr(at + 1, 2), IntegerSyntax().Base(16)).value());
         at += 2;
     }
     return DecipherText(kRequestKey, pdu);

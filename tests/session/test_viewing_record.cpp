@@ -6,7 +6,7 @@
 #include "SampleVodServer.h"
 #include "TempFolder.h"
 #include "devserver/Faults.h"
-#include "player/startup/SplitFields.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,28 @@
+#include "adsync/DebugTrace.h"
+
+#include "platform/SiteTrace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace lodgeview {
+
+void DebugTraceAt(const char* file, int line, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? std::size_t(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    TraceWithSite(text, file, line);
+}
+
+} // namespace lodgeview
