@@ -1,17 +1,6 @@
 #include "player/mediasearch/MediaSearch.h"
 
-#include "platform/ProgramStart.h"
-
-#include <QDesktopServices>
-#include <QUrl>
-
 namespace lodgeview {
-
-MediaOpenSeams DesktopOpenSeams()
-{
-    return {[](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(LocalPath(path))); },
-        [](const std::string& program, const std::string& path) { StartDetached(program, {path}); }};
-}
 
 MediaSearch::MediaSearch(const TDM& dm, MediaSearchView& view, ErrorSink onError)
     : dm_(dm), view_(view), onError_(std::move(onError))

@@ -35,7 +35,6 @@ struct MediaOpenSeams {
     // Starts `program` detached with `path` as its single argument, without a shell.
     std::function<void(const std::string& program, const std::string& path)> startProgram;
 };
-MediaOpenSeams DesktopOpenSeams();
 
 class MediaSearch {
 public:
@@ -71,7 +70,8 @@ public:
 
     // The places searched; tests give their own roots.
     std::function<SearchScope()> scope = LocalSearchScope;
-    MediaOpenSeams open = DesktopOpenSeams();
+    // Given by the owner: the pane gives the desktop's (DesktopOpenSeams), tests their own.
+    MediaOpenSeams open;
     WalkLimits limits;
 
 private:

@@ -1,8 +1,10 @@
 #include "player/mediasearch/MediaSearchForm.h"
 
+#include "platform/ProgramStart.h"
 #include "player/widgets/ImageButton.h"
 
 #include <QAbstractTableModel>
+#include <QDesktopServices>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QUrl>
 
 namespace lodgeview {
 namespace {
@@ -21,6 +24,12 @@ constexpr int kListHeight = 434, kButtonTop = 441, kButtonWidth = 100, kButtonHe
 constexpr int kPanelWidth = 391, kPanelHeight = 113;
 
 } // namespace
+
+MediaOpenSeams DesktopOpenSeams()
+{
+    return {[](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(LocalPath(path))); },
+        [](const std::string& program, const std::string& path) { StartDetached(program, {path}); }};
+}
 
 // lvFileList's rows: the list of the search's logic, with the desktop's icon for each file,
 // fetched when a row is first drawn and kept per extension, so neither a search nor a long
@@ -144,6 +153,7 @@ TfrmMediaSearch::TfrmMediaSearch(const TDM& dm, QWidget* parent) : QWidget(paren
     search_ = std::make_unique<MediaSearch>(dm_, *this, [this](const std::string& message) {
         showWarning(QString::fromStdString(message));
     });
+    search_->open = DesktopOpenSeams();
     ShowList(search_->List());
     search_->Restore();
 }

@@ -20,6 +20,9 @@ namespace lodgeview {
 class MediaListModel;
 class TImageButton;
 
+// The desktop's way out of the player: xdg-open for a document, a detached start for a program.
+MediaOpenSeams DesktopOpenSeams();
+
 class TfrmMediaSearch : public QWidget, public MediaSearchView {
     Q_OBJECT
 public:

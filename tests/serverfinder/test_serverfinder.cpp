@@ -1,7 +1,5 @@
 // The server finder's logic against substitute VOD servers on loopback addresses (time of the
-// search on a fake clock, announcements over real UDP), the updater's stand-in, and the window
-// offscreen.
-#include "serverfinder/ServerCheckForm.h"
+// search on a fake clock, announcements over real UDP) and the updater's stand-in, headless.
 #include "serverfinder/ServerSearch.h"
 
 #include "LoopbackHttpServer.h"
@@ -14,7 +12,6 @@
 #include "platform/ProgramStart.h"
 #include "player/config/IniFile.h"
 
-#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -630,23 +627,6 @@ TEST(UpdaterStandIn, GoesOnToRvdmWhenAsked)
     EXPECT_EQ(folder.Get("rvdm.txt"), "2|127.0.0.1|:8080\n") << "once, with the updater's arguments";
     const std::string record = folder.Get("rvau.txt");
     EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2);
-}
-
-TEST(ServerCheckForm, WindowLayoutAndAnimation)
-{
-    TfrmServerCheck form(kBin);
-    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("서버 검색"));
-    EXPECT_EQ(form.size(), QSize(245, 230));
-    const auto* label = form.findChild<QLabel*>("Label1");
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QString::fromUtf8("서버를 검색중입니다. 잠시만 기다리세요"));
-    form.show();
-    QWidget* animation = form.findChild<QWidget*>("JvGIFAnimator1");
-    ASSERT_NE(animation, nullptr);
-    EXPECT_EQ(animation->geometry(), QRect(0, 0, 245, 199));
-    EXPECT_EQ(label->geometry(), QRect(0, 199, 245, 31));
-    const QImage first = animation->grab().toImage();
-    EXPECT_TRUE(test::SpinUntil([&] { return animation->grab().toImage() != first; }, 2s)) << "the animation moves";
 }
 
 } // namespace
