@@ -31,13 +31,16 @@ while [ $# -gt 0 ]; do
 done
 [ "$parallel" -ge 1 ] || { echo "fuzz: --parallel needs a count of at least 1" >&2; exit 2; }
 
-# The build: clang with libFuzzer, in a folder of its own.
+# The build: clang with libFuzzer, in a folder of its own. Line tables are all the reports need
+# (file:line in every frame) and cost less to compile than full debug information.
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DLODGEVIEW_FUZZ=ON -DLODGEVIEW_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 fi
 cmake --build build-fuzz --target fuzz -j "$(nproc)"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build, tests, benchmarks
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   # service exchange: HTTP client, XML reader; OpenSSL only as an independent check in tests
   libcurl4-openssl-dev libpugixml-dev libssl-dev

@@ -4,7 +4,9 @@
 # more, the browser, media and end-to-end tests included (only the Debian package's test, label
 # "package", stays with the Release build: the package is what ships); then builds with
 # ThreadSanitizer and runs all but the tests labelled "gui", whose threads are Chromium's and
-# libVLC's (not built for the sanitizer). The threaded parts of the project (the shared Worker,
+# libVLC's (not built for the sanitizer; that preset builds neither those tests nor the programs
+# only they use). The sanitizer builds keep line tables only (-g1): their reports name file and
+# line. The threaded parts of the project (the shared Worker,
 # the panel's reports, the media search, OvlSync's sync, RVSC's listener and search, LinkWatch,
 # the substitute server) are tested without a display and run under both.
 # The sanitizers' options come with the build (tests/sanitizer_options.cmake.in): CTest hands
