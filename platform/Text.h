@@ -93,7 +93,7 @@ std::optional<T> ReadInteger(std::string_view text, const IntegerSyntax& syntax 
     return value;
 }
 
-// The integer a server text starts with, as the terminals have always read it: leading C
+// The integer a server text starts with, as the terminals read it: leading C
 // blanks skipped, an optional sign, the digits up to the first other character; 0 without
 // digits; a number past the range reads as the nearer limit.
 long long TextToInteger(std::string_view text);

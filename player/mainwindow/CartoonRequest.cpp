@@ -9,8 +9,7 @@ namespace lodgeview {
 
 std::string CartoonRequestUrl(const TDM& dm, const std::string& mac, const std::string& timeStamp)
 {
-    return "http://" + dm.ServerHost + dm.PortSuffix + "/ZUVU_MS/cartoon.do?CMD=IF_001&ID_MAC=" + mac +
-           "&TP_REQ=" + timeStamp;
+    return dm.ServerPage("/ZUVU_MS/cartoon.do?CMD=IF_001&ID_MAC=" + mac + "&TP_REQ=" + timeStamp);
 }
 
 std::optional<std::string> CartoonUrlFromReply(const std::string& reply)

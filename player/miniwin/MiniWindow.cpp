@@ -124,7 +124,7 @@ void TfrmMiniWin::LoadButton(TImageButton& button, const QString& pattern)
 void TfrmMiniWin::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    const std::string base = "http://" + dm_.ServerHost + dm_.PortSuffix + "/ZUVU_MS/";
+    const std::string base = dm_.ServerPage("/ZUVU_MS/");
     if (webScrPos_.browser)
         webScrPos_.browser->Navigate(base + "redirect.do?id_ban=21");
     if (wbNotifyBody_.browser)

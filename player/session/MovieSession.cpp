@@ -139,9 +139,8 @@ bool MovieSession::CheckPaidMovie(const std::string& movieId)
 
 bool MovieSession::RunPurchase(const std::string& room, const std::string& movieId, const std::string& mac)
 {
-    const std::string url = "http://" + dm_.ServerHost + dm_.PortSuffix +
-                            "/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=" + room + "&CONTENT_ID=" + movieId +
-                            "&ID_MAC=" + mac;
+    const std::string url =
+        dm_.ServerPage("/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=" + room + "&CONTENT_ID=" + movieId + "&ID_MAC=" + mac);
     return seams_.purchase(url) >= 0;
 }
 
