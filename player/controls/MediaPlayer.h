@@ -4,7 +4,7 @@
 // operations are those of the media-player control the design was made with, with its results.
 // Every failing call throws MediaPlayerError, which ends the calling handler.
 //
-// Contract every implementation keeps (tests/media/test_media_contract.cpp runs one table of
+// Contract every implementation keeps (tests/player/controls/media/test_media_contract.cpp runs one table of
 // cases against the libVLC layer and the tests' fake):
 // - Add appends and returns a new id; ids are never reused, not even after ClearItems.
 // - IsPlaying() is true while an item is opening, playing or paused: whenever Stop() has
