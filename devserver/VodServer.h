@@ -55,6 +55,8 @@ public:
     // refuse closes the listening socket for its duration; the others go to the switches.
     void SetFault(const Fault& fault);
     void ClearFaults() { faults_.Clear(); }
+    // The switches still in force: one with a count leaves once that many requests took it.
+    std::vector<Fault> ActiveFaults() const { return faults_.Active(); }
     void Announce(const AnnounceTarget& target);
     void StopAnnouncing();
     // Datagrams the announcements have sent so far.

@@ -4,6 +4,7 @@
 // report that goes out from the panel's worker.
 #include "player/mediacontrol/MediaControl.h"
 
+#include "PollUntil.h"
 #include "SampleVodServer.h"
 #include "SpinEventLoop.h"
 #include "fakes/FakeClock.h"
@@ -15,13 +16,13 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 namespace lodgeview {
 namespace {
 
 using namespace std::chrono_literals;
 using test::FakeClock;
+using test::PollUntil;
 using test::FakeMediaPlayer;
 using FakeView = test::FakeMediaControlView;
 
@@ -80,14 +81,6 @@ struct RecordingHttp final : HttpClient {
     std::vector<std::string> urls;
     std::vector<bool> busy;
 };
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
-    return done();
-}
 
 class MediaControlTest : public ::testing::Test {
 protected:
@@ -384,8 +377,8 @@ TEST_F(MediaControlTest, StopReportGoesOutFromTheWorkerWithoutHoldingTheUserInte
     EXPECT_EQ(vlc.state, kInputNone);
     EXPECT_TRUE(vlc.items.empty());
     EXPECT_FALSE(view.showsPause);
-    ASSERT_TRUE(WaitUntil([&] { return Sent("IF-VLC-04") == 1; }));
-    EXPECT_TRUE(WaitUntil([&] { return control->PendingReports() == 0; }));
+    ASSERT_TRUE(PollUntil([&] { return Sent("IF-VLC-04") == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return control->PendingReports() == 0; }));
     const auto entries = server.server().Log().Entries();
     EXPECT_EQ(entries.back().target, "/ZUVU_SCS/pcs.do?V=01&C=20&CMD=IF-VLC-04&PARAM=");
     for (const std::string& url : http.urls)
@@ -397,10 +390,10 @@ TEST_F(MediaControlTest, StopReportGoesOutFromTheWorkerWithoutHoldingTheUserInte
 
 TEST_F(MediaControlTest, DestructionAbortsAReportInFlight)
 {
-    Fault("delay,ms=5000,match=IF-VLC-04");
+    Fault("delay,ms=5000,match=IF-VLC-04,count=1");
     PlayMovie();
     control->Stop();
-    std::this_thread::sleep_for(300ms);  // the request is with the server
+    ASSERT_TRUE(PollUntil([&] { return server.server().ActiveFaults().empty(); })) << "the request reached the server";
     ASSERT_EQ(control->PendingReports(), 1u);
     const auto begin = std::chrono::steady_clock::now();
     control.reset();
@@ -597,7 +590,7 @@ TEST_F(MediaControlTest, WithTheServerGoneNothingChangesAndNothingIsThrown)
     EXPECT_FALSE(control->Busy);
     EXPECT_NO_THROW(control->Stop());
     EXPECT_EQ(vlc.state, kInputNone);
-    EXPECT_TRUE(WaitUntil([&] { return control->PendingReports() == 0; }));
+    EXPECT_TRUE(PollUntil([&] { return control->PendingReports() == 0; }));
     EXPECT_TRUE(view.messages.empty());
 }
 
