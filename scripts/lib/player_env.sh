@@ -8,6 +8,7 @@
 #                               sets PLAYER_PID
 #   wait_for_trace PATTERN S    waits up to S seconds for the player to trace PATTERN (grep -E)
 #                               into $TRACE_LOG (default $WORK/rvmc.log); fails when it does not
+#   eventually S COMMAND...     runs COMMAND every 0.1 s until it succeeds; fails after S seconds
 #   player_window               the X window id of the player's main window
 #   find_picture IMAGE PICTURE  "x y" where the picture file appears pixel for pixel in the
 #                               image file; fails when it does not
@@ -91,6 +92,15 @@ wait_for_trace() {
   done
   echo "the player did not trace \"$1\" within $2 s" >&2
   return 1
+}
+
+eventually() {
+  local i
+  for i in $(seq $(( $1 * 10 ))); do
+    "${@:2}" && return 0
+    sleep 0.1
+  done
+  "${@:2}"
 }
 
 # The player's other windows have the same name: the main window is the one at least 881
