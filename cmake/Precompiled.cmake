@@ -1,15 +1,16 @@
 # Precompiled headers: the standard library's, Qt's and GoogleTest's headers are parsed once per
 # build into five headers, each made by one target (its donor) and reused by every target of its
-# kind. GCC loads a precompiled header only when the -fpic/-fpie setting and the macros the
-# headers use are those it was made with (it warns, -Winvalid-pch, and parses the headers
-# instead), so the kinds follow what a target links itself:
+# kind. GCC loads a precompiled header only when the -fpic/-fpie setting is the one it was made
+# with and every macro defined on the donor's command line is defined alike (a target may define
+# more, if the headers do not use them); otherwise it warns (-Winvalid-pch) and parses the
+# headers instead. So the kinds follow what a target links itself:
 #   test_widgets  test programs with QtTestMain.cpp's main: GoogleTest, Qt Widgets
-#   test          every other test program: GoogleTest
+#   test          every other test program: GoogleTest (made by a test program without Qt)
 #   widgets       libraries and programs that link Qt Widgets or Qt WebEngine Widgets
 #   qtcore        those that link another Qt module (the cores: Qt Core at most)
-#   std           the rest: the standard library
+#   std           the rest: the standard library (made by a library without Qt)
 # A target that gets Qt only through another target gets a header without Qt, never one with a
-# module it does not link itself (the cores stay free of Qt Widgets).
+# module it does not link itself (the cores stay free of Qt Widgets: tests/check_cores.sh).
 
 set(lodgeview_pch_std <algorithm> <atomic> <chrono> <filesystem> <functional> <map> <memory>
   <mutex> <optional> <stdexcept> <string> <thread> <vector>)
@@ -78,25 +79,25 @@ function(lodgeview_has_moc_input target out)
 endfunction()
 
 # Gives every target defined so far the precompiled header of its kind. <kind>=<donor>...
-# names the target that makes each kind's header; a kind without a donor in this build is left
-# out.
+# names the target that makes each kind's header.
 function(lodgeview_precompile_headers)
   foreach(pair IN LISTS ARGN)
     string(REPLACE "=" ";" pair ${pair})
     list(GET pair 0 kind)
     list(GET pair 1 donor)
-    if(TARGET ${donor})
-      set(donor_${kind} ${donor})
-      list(APPEND donors ${donor})
-      list(TRANSFORM lodgeview_pch_${kind} PREPEND "$<$<COMPILE_LANGUAGE:CXX>:" OUTPUT_VARIABLE headers)
-      list(TRANSFORM headers APPEND ">")
-      target_precompile_headers(${donor} PRIVATE ${headers})
+    if(NOT TARGET ${donor})
+      message(FATAL_ERROR "The precompiled header ${kind} has no donor: ${donor} is not a target")
     endif()
+    set(donor_${kind} ${donor})
+    list(APPEND donors ${donor})
+    list(TRANSFORM lodgeview_pch_${kind} PREPEND "$<$<COMPILE_LANGUAGE:CXX>:" OUTPUT_VARIABLE headers)
+    list(TRANSFORM headers APPEND ">")
+    target_precompile_headers(${donor} PRIVATE ${headers})
   endforeach()
   lodgeview_targets_in(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     lodgeview_pch_kind(${target} kind)
-    if(NOT kind OR NOT donor_${kind})
+    if(NOT kind)
       continue()
     endif()
     if(NOT target IN_LIST donors)
