@@ -2,7 +2,8 @@
 # check_cores.sh <compile_commands.json> <core target>...: the cores are compiled with Qt Core at
 # most. Fails, naming the file, when a source of a core target (its moc output included) is
 # compiled with the include folder of another Qt module (QtWidgets, QtGui, ...): the target links
-# it, or links a library that brings it. Fails too when a core target named here has no compile
+# it, or links a library that brings it, or loads a precompiled header made by a target compiled
+# with one (cmake/Precompiled.cmake). Fails too when a core target named here has no compile
 # command, so that a renamed or removed core is not passed over silently. The list of the cores
 # is LODGEVIEW_CORES in the top-level CMakeLists.txt.
 set -euo pipefail
@@ -23,20 +24,36 @@ def include_folders(args):
             elif arg.startswith(flag) and arg != flag:
                 yield arg[len(flag):]
 
-seen, bad = set(), []
+def qt_modules(args):
+    return {m.group(1) for folder in include_folders(args)
+            for m in [qt_module.match(folder)] if m and m.group(1) != "Core"}
+
+# Every target's Qt modules, and the precompiled header each compile loads (-include).
+modules_of, compiles = {}, []
 for entry in json.load(open(commands)):
     args = entry.get("arguments") or shlex.split(entry["command"])
     output = entry.get("output")
     if output is None and "-o" in args:
         output = args[args.index("-o") + 1]
     target = object_of.search(output or "")
-    if not target or target.group(1) not in cores:
+    if not target:
         continue
-    seen.add(target.group(1))
-    modules = sorted({m.group(1) for folder in include_folders(args)
-                      for m in [qt_module.match(folder)] if m and m.group(1) != "Core"})
+    modules = qt_modules(args)
+    modules_of.setdefault(target.group(1), set()).update(modules)
+    headers = [object_of.search(args[i + 1]) for i, arg in enumerate(args[:-1]) if arg == "-include"]
+    compiles.append((entry["file"], target.group(1), modules, [h.group(1) for h in headers if h]))
+
+seen, bad = set(), []
+for file, target, modules, donors in compiles:
+    if target not in cores:
+        continue
+    seen.add(target)
     if modules:
-        bad.append(f"{entry['file']}: core {target.group(1)} is compiled with " + ", ".join("Qt" + m for m in modules))
+        bad.append(f"{file}: core {target} is compiled with " + ", ".join("Qt" + m for m in sorted(modules)))
+    for donor in donors:
+        if modules_of.get(donor):
+            bad.append(f"{file}: core {target} loads the precompiled header of {donor}, compiled with "
+                       + ", ".join("Qt" + m for m in sorted(modules_of[donor])))
 for core in sorted(cores - seen):
     bad.append(f"{core}: a core with no compile command (renamed or gone? update LODGEVIEW_CORES)")
 for line in bad:
