@@ -63,10 +63,10 @@ std::string EscapeUrl(const std::string& url)
 std::optional<std::string> SplitServerURL(const std::string& text)
 {
     const std::string url = EscapeUrl(text);
-    const auto isHttpUrl = [](const std::string& text) {
+    const auto isHttpUrl = [](const std::string& candidate) {
         std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
         char* scheme = nullptr;
-        const bool http = parts && curl_url_set(parts.get(), CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
+        const bool http = parts && curl_url_set(parts.get(), CURLUPART_URL, candidate.c_str(), 0) == CURLUE_OK &&
                           curl_url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
                           strcasecmp(scheme, "http") == 0;
         curl_free(scheme);
@@ -237,8 +237,8 @@ struct Download {
     int fd = -1;   // the temporary file, locked, while the body is written
     long long written = 0;
 
-    Download(ProgressCallback callback, void* context, std::string partial)
-        : callback(callback), context(context), partial(std::move(partial))
+    Download(ProgressCallback onProgress, void* progressContext, std::string partialPath)
+        : callback(onProgress), context(progressContext), partial(std::move(partialPath))
     {
     }
     ~Download()

@@ -116,12 +116,12 @@ AddressList Resolve(const CheckTarget& target, const NetworkProbe& probe, Clock:
 // for.
 bool ConnectBy(const addrinfo& address, Clock::time_point deadline)
 {
-    const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now()).count();
-    if (left <= 0)
+    const auto microsecondsLeft = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (microsecondsLeft <= 0)
         return false;
     const Descriptor owned{::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol)};
     const int fd = owned.fd;
-    const timeval limit{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
+    const timeval limit{static_cast<time_t>(microsecondsLeft / 1000000), static_cast<suseconds_t>(microsecondsLeft % 1000000)};
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0)
         return false;
     if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)
@@ -130,10 +130,10 @@ bool ConnectBy(const addrinfo& address, Clock::time_point deadline)
         return false;
     pollfd writable{fd, POLLOUT, 0};
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        const auto millisecondsLeft = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (millisecondsLeft <= 0)
             return false;
-        const int ready = ::poll(&writable, 1, static_cast<int>(left));
+        const int ready = ::poll(&writable, 1, static_cast<int>(millisecondsLeft));
         if (ready > 0)
             break;
         if (ready == 0 || errno != EINTR)

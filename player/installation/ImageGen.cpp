@@ -423,12 +423,12 @@ void SetupPanelPictures(const QString& folder)
     }), "close.png", folder);
 
     // Three sliders.
-    SaveIcon(folder, band, [](QPainter& p) {
+    SaveIcon(folder, band, [](QPainter& icon) {
         const int sliders[3][2] = {{9, 20}, {16, 11}, {23, 17}}; // height, knob
         for (const auto& slider : sliders) {
-            p.fillRect(QRect(7, slider[0] - 1, 18, 2), kLight);
-            p.setBrush(kAccent);
-            p.drawEllipse(QPointF(slider[1], slider[0]), 3, 3);
+            icon.fillRect(QRect(7, slider[0] - 1, 18, 2), kLight);
+            icon.setBrush(kAccent);
+            icon.drawEllipse(QPointF(slider[1], slider[0]), 3, 3);
         }
     });
 }
@@ -462,9 +462,9 @@ void OvlSyncPictures(const QString& folder)
     p.end();
     Save(background, "background.bmp", folder);
     // An arrow down.
-    SaveIcon(folder, QColor(26, 44, 72), [](QPainter& p) {
-        p.setBrush(kAccent);
-        p.drawPolygon(QPolygonF({QPointF(16, 25), QPointF(8, 14), QPointF(13, 14), QPointF(13, 6), QPointF(19, 6),
+    SaveIcon(folder, QColor(26, 44, 72), [](QPainter& icon) {
+        icon.setBrush(kAccent);
+        icon.drawPolygon(QPolygonF({QPointF(16, 25), QPointF(8, 14), QPointF(13, 14), QPointF(13, 6), QPointF(19, 6),
                                  QPointF(19, 14), QPointF(24, 14)}));
     });
 }
@@ -472,9 +472,9 @@ void OvlSyncPictures(const QString& folder)
 // The player's 64 x 64 icon for the desktop's menu: a play sign.
 void DesktopIcon(const QString& folder)
 {
-    SaveIcon(folder, kPanelColour, [](QPainter& p) {
-        p.setBrush(kAccent);
-        p.drawPolygon(QPolygonF({QPointF(11, 7), QPointF(25, 16), QPointF(11, 25)}));
+    SaveIcon(folder, kPanelColour, [](QPainter& icon) {
+        icon.setBrush(kAccent);
+        icon.drawPolygon(QPolygonF({QPointF(11, 7), QPointF(25, 16), QPointF(11, 25)}));
     }, "lodgeview.png", 64);
 }
 

@@ -21,9 +21,9 @@ public:
     {
     }
 
-    std::unique_ptr<ClockTimer> NewTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override
+    std::unique_ptr<ClockTimer> NewTimer(std::chrono::milliseconds interval, std::function<void()> timerTick) override
     {
-        auto timer = std::make_unique<Timer>(*this, interval, std::move(onTick));
+        auto timer = std::make_unique<Timer>(*this, interval, std::move(timerTick));
         timers_.push_back(timer.get());
         return timer;
     }

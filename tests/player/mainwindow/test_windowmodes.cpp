@@ -57,8 +57,9 @@ TEST(DetachedPanel, ShowsAtTheBottomOfTheWindowsMonitorWhenThePointerComesNear)
     for (const auto& c : cases) {
         const PanelSpot spot = DetachedPanelSpot(twoMonitors, c.monitor, c.cursor, 54);
         EXPECT_EQ(spot.kind, c.kind) << c.name;
-        if (c.kind == PanelSpot::Show)
+        if (c.kind == PanelSpot::Show) {
             EXPECT_EQ(spot.frame, c.frame) << c.name;
+        }
     }
 }
 

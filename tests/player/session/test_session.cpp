@@ -212,8 +212,8 @@ protected:
     // The clock's wall time and millisecond counter at the start; how long a start waits for
     // its exchange.
     SessionTest(std::chrono::system_clock::time_point wall, std::chrono::milliseconds counter,
-                std::chrono::milliseconds exchangeBound = kExchangeBound)
-        : clock(wall, counter), exchangeBound(exchangeBound)
+                std::chrono::milliseconds startExchangeBound = kExchangeBound)
+        : clock(wall, counter), exchangeBound(startExchangeBound)
     {
         dm.AppPath = folder.path().string() + "/";
         dm.ServerHost = "127.0.0.1";

@@ -68,10 +68,10 @@ private:
 
 template <typename Kind> class MediaPlayerContract : public ::testing::Test {
 protected:
-    int Add(const std::string& clip) { return player.Add(kind.Clip(clip), {}); }
+    int Add(const std::string& clip) { return playerUnderTest.Add(kind.Clip(clip), {}); }
     bool WaitFor(int item, int state)
     {
-        return SpinUntil([&] { return player.CurrentItem() == item && player.InputState() == state; });
+        return SpinUntil([&] { return playerUnderTest.CurrentItem() == item && playerUnderTest.InputState() == state; });
     }
     bool AudioBecomes(const Audio& audio)
     {
@@ -80,17 +80,17 @@ protected:
     // Whether anything starts within half a second.
     bool Starts()
     {
-        return SpinUntil([&] { return player.IsPlaying() || player.InputState() != kInputNone; }, 500ms);
+        return SpinUntil([&] { return playerUnderTest.IsPlaying() || playerUnderTest.InputState() != kInputNone; }, 500ms);
     }
     void ExpectNothingPlays()
     {
-        EXPECT_FALSE(player.IsPlaying());
-        EXPECT_EQ(player.InputState(), kInputNone);
-        EXPECT_EQ(player.CurrentItem(), -1);
+        EXPECT_FALSE(playerUnderTest.IsPlaying());
+        EXPECT_EQ(playerUnderTest.InputState(), kInputNone);
+        EXPECT_EQ(playerUnderTest.CurrentItem(), -1);
     }
 
     Kind kind;
-    MediaPlayer& player = kind.Player();
+    MediaPlayer& playerUnderTest = kind.Player();
 };
 
 struct KindName {
@@ -101,7 +101,7 @@ TYPED_TEST_SUITE(MediaPlayerContract, Kinds, KindName);
 
 TYPED_TEST(MediaPlayerContract, OpeningPlayingAndPausedArePlayingUntilStop)
 {
-    MediaPlayer& player = this->player;
+    MediaPlayer& player = this->playerUnderTest;
     this->ExpectNothingPlays();
     const int movie = this->Add("movie.ts");
     player.PlayItem(movie);
@@ -127,11 +127,11 @@ TYPED_TEST(MediaPlayerContract, OpeningPlayingAndPausedArePlayingUntilStop)
 TYPED_TEST(MediaPlayerContract, TheEndOfTheLastItemEndsPlayback)
 {
     const int ad = this->Add("ad.ts");
-    this->player.PlayItem(ad);
+    this->playerUnderTest.PlayItem(ad);
     ASSERT_TRUE(this->WaitFor(ad, kInputPlaying));
     this->kind.LetCurrentItemEnd();
     this->ExpectNothingPlays();
-    EXPECT_EQ(this->player.ItemCount(), 1);
+    EXPECT_EQ(this->playerUnderTest.ItemCount(), 1);
 }
 
 // The player adds the advertisement, then the movie, and asks for the movie.
@@ -139,8 +139,8 @@ TYPED_TEST(MediaPlayerContract, ItemsAddedBeforeTheOneAskedForAndNotStartedPlayF
 {
     const int ad = this->Add("ad.ts");
     const int movie = this->Add("movie.ts");
-    this->player.PlayItem(movie);
-    EXPECT_EQ(this->player.CurrentItem(), ad);
+    this->playerUnderTest.PlayItem(movie);
+    EXPECT_EQ(this->playerUnderTest.CurrentItem(), ad);
     ASSERT_TRUE(this->WaitFor(ad, kInputPlaying));
     this->kind.LetCurrentItemEnd();
     EXPECT_TRUE(this->WaitFor(movie, kInputPlaying));
@@ -150,13 +150,13 @@ TYPED_TEST(MediaPlayerContract, PlayItemOfAnUnknownIdThrowsAndStartsNothing)
 {
     const int ad = this->Add("ad.ts");
     for (const int id : {ad + 1, 0, -1})
-        EXPECT_THROW(this->player.PlayItem(id), MediaPlayerError) << id;
+        EXPECT_THROW(this->playerUnderTest.PlayItem(id), MediaPlayerError) << id;
     EXPECT_FALSE(this->Starts());
 }
 
 TYPED_TEST(MediaPlayerContract, StopKeepsTheItemsClearItemsStopsAndRemovesThemIdsAreNeverReused)
 {
-    MediaPlayer& player = this->player;
+    MediaPlayer& player = this->playerUnderTest;
     const int a = this->Add("ad.ts");
     const int b = this->Add("movie.ts");
     EXPECT_NE(a, b);
@@ -182,7 +182,7 @@ TYPED_TEST(MediaPlayerContract, StopKeepsTheItemsClearItemsStopsAndRemovesThemId
 
 TYPED_TEST(MediaPlayerContract, TogglePauseWithNothingPlayingDoesNothing)
 {
-    MediaPlayer& player = this->player;
+    MediaPlayer& player = this->playerUnderTest;
     const int ad = this->Add("ad.ts");
     player.TogglePause();
     EXPECT_FALSE(this->Starts()) << "before the first start";
@@ -202,7 +202,7 @@ TYPED_TEST(MediaPlayerContract, TogglePauseWithNothingPlayingDoesNothing)
 
 TYPED_TEST(MediaPlayerContract, VolumeIsZeroTo200AndVolumeAndMuteSurviveStop)
 {
-    MediaPlayer& player = this->player;
+    MediaPlayer& player = this->playerUnderTest;
     // Set before anything plays; values out of range are refused and change nothing.
     player.SetVolume(150);
     player.ToggleMute();
