@@ -67,8 +67,7 @@ std::optional<std::string> SplitServerURL(const std::string& text)
         std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
         char* scheme = nullptr;
         const bool http = parts && curl_url_set(parts.get(), CURLUPART_URL, candidate.c_str(), 0) == CURLUE_OK &&
-                          curl_url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-                          strcasecmp(scheme, "http") == 0;
+                          curl_url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && strcasecmp(scheme, "http") == 0;
         curl_free(scheme);
         return http;
     };
@@ -239,8 +238,7 @@ struct Download {
 
     Download(ProgressCallback onProgress, void* progressContext, std::string partialPath)
         : callback(onProgress), context(progressContext), partial(std::move(partialPath))
-    {
-    }
+    {}
     ~Download()
     {
         if (fd >= 0)
@@ -354,11 +352,9 @@ struct Download {
 
 } // namespace
 
-CMVK_HTTPNet::CMVK_HTTPNet(ProgressCallback callback, void* context, const std::atomic<bool>* abort,
-                           HttpNetLimits limits)
+CMVK_HTTPNet::CMVK_HTTPNet(ProgressCallback callback, void* context, const std::atomic<bool>* abort, HttpNetLimits limits)
     : callback_(callback), context_(context), abort_(abort), limits_(limits)
-{
-}
+{}
 
 bool CMVK_HTTPNet::GetPage(const std::string& url, std::string& text)
 {

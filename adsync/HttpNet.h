@@ -48,8 +48,8 @@ using Deadline = std::chrono::steady_clock::time_point;
 class CMVK_HTTPNet {
 public:
     // abort, when given, ends a transfer under way within about a second of being set.
-    explicit CMVK_HTTPNet(ProgressCallback callback = nullptr, void* context = nullptr,
-                          const std::atomic<bool>* abort = nullptr, HttpNetLimits limits = {});
+    explicit CMVK_HTTPNet(ProgressCallback callback = nullptr, void* context = nullptr, const std::atomic<bool>* abort = nullptr,
+                          HttpNetLimits limits = {});
     virtual ~CMVK_HTTPNet() = default;
     CMVK_HTTPNet(const CMVK_HTTPNet&) = delete;
     CMVK_HTTPNet& operator=(const CMVK_HTTPNet&) = delete;

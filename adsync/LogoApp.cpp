@@ -27,12 +27,8 @@ void ShowMessageBox(const QString& text)
 LogoAppSeams SystemSeams() { return {StartDetached, ShowMessageBox}; }
 
 CLogoApp::CLogoApp(std::string folder, std::vector<std::string> args, LogoAppSeams seams, HttpNetLimits limits)
-    : folder_(std::move(folder)),
-      args_(std::move(args)),
-      seams_(std::move(seams)),
-      limits_(limits),
-      dialog_(std::make_unique<CLogoDlg>()),
-      job_(folder_, limits)
+    : folder_(std::move(folder)), args_(std::move(args)), seams_(std::move(seams)), limits_(limits),
+      dialog_(std::make_unique<CLogoDlg>()), job_(folder_, limits)
 {
     connect(&job_, &SyncJob::SyncProgress, dialog_.get(), &CLogoDlg::OnSyncProgress);
     connect(&job_, &SyncJob::FileProgress, dialog_.get(), &CLogoDlg::OnFileProgress);
@@ -93,7 +89,9 @@ void CLogoApp::OnSyncDone(bool live, bool complete)
     if (ended_)
         return;
     DebugTrace("sync done in %lld ms, new set %s", static_cast<long long>(syncClock_.elapsed()),
-               complete ? "complete" : live ? "live without every file" : "not live");
+               complete ? "complete"
+               : live   ? "live without every file"
+                        : "not live");
     Guarded("logo sections", [&] {
         if (live || complete)
             WriteLogoSections(folder_, *data_, complete);

@@ -162,8 +162,7 @@ SyncJob::Fetched SyncJob::Fetch(Worker& worker, const OsdItem& item, const std::
     return net.ErrorCode() == kDiskFullError ? Fetched::DiskFull : Fetched::No;
 }
 
-void SyncJob::Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping,
-                   std::shared_ptr<Handshake>& unhandled)
+void SyncJob::Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping, std::shared_ptr<Handshake>& unhandled)
 {
     if (unhandled)
         unhandled->Wait(stopping);

@@ -69,8 +69,7 @@ private:
     Fetched Fetch(Worker& worker, const OsdItem& item, const std::string& staging, Deadline syncEnd,
                   const std::atomic<bool>& stopping);
     // Waits until the message before (unhandled) has been handled, then posts this one.
-    void Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping,
-              std::shared_ptr<Handshake>& unhandled);
+    void Send(Worker& worker, int kind, int value, const std::atomic<bool>& stopping, std::shared_ptr<Handshake>& unhandled);
     void ReportFile(Worker& worker, const DownloadProgress& progress, const std::string& name);
     static void OnDownloadProgress(void* context, std::int32_t reserved, const DownloadProgress* progress);
 

@@ -51,9 +51,17 @@ std::string RawGet(const std::string& url)
 
 // The play-status report, the record the player sends most often.
 const std::string kStatusRecord = PlayRecord({
-    {"TP_VIEW", "20"}, {"NO_ROOM", "100"}, {"ID_MOVIE", "M000123456"}, {"ID_SERIESE", "0"},
-    {"DT_PLAY_START", "20261211093000"}, {"DT_PLAY_END", "20261211110512"}, {"ST_PLAY", "20"},
-    {"TM_POSITION", "5712000"}, {"ID_EQUIP", "1"}, {"ID_MAC", "52:54:00:12:34:5F"}, {"NO_HDD_SERIAL", "1A2B3C4D"},
+    {"TP_VIEW", "20"},
+    {"NO_ROOM", "100"},
+    {"ID_MOVIE", "M000123456"},
+    {"ID_SERIESE", "0"},
+    {"DT_PLAY_START", "20261211093000"},
+    {"DT_PLAY_END", "20261211110512"},
+    {"ST_PLAY", "20"},
+    {"TM_POSITION", "5712000"},
+    {"ID_EQUIP", "1"},
+    {"ID_MAC", "52:54:00:12:34:5F"},
+    {"NO_HDD_SERIAL", "1A2B3C4D"},
 });
 
 void PairedExchangeAndRawGet(benchmark::State& state)
@@ -67,8 +75,8 @@ void PairedExchangeAndRawGet(benchmark::State& state)
     }
     const std::string url = http.lastUrl;
     bench::TimePaired(
-        state, "exchange_us", [&] { benchmark::DoNotOptimize(client.ServiceRequest("IF-SCS-15", kStatusRecord)); },
-        "curl_us", [&] { benchmark::DoNotOptimize(RawGet(url)); });
+        state, "exchange_us", [&] { benchmark::DoNotOptimize(client.ServiceRequest("IF-SCS-15", kStatusRecord)); }, "curl_us",
+        [&] { benchmark::DoNotOptimize(RawGet(url)); });
 }
 BENCHMARK(PairedExchangeAndRawGet)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

@@ -75,6 +75,6 @@ int main(int argc, char** argv)
     using Ms = std::chrono::duration<double, std::milli>;
     const auto saved = std::chrono::steady_clock::now();
     std::printf("rows %zu batches %zu walk %.1f ms save %.1f ms\n", view.rows, view.batches, Ms(view.walked - start).count(),
-        Ms(saved - view.walked).count());
+                Ms(saved - view.walked).count());
     return failed ? 1 : 0;
 }

@@ -67,7 +67,7 @@ namespace {
 using Ms = std::chrono::duration<double, std::milli>;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr char kTitle[] = "M1002";  // free, no advertisement
+constexpr char kTitle[] = "M1002"; // free, no advertisement
 constexpr auto kPictureTimeout = std::chrono::seconds(15);
 
 // Runs the event loop until done() or the time is up; false when the time ran out. Between
@@ -109,9 +109,7 @@ private:
 class PlayerPath {
 public:
     PlayerPath(test::SampleVodServer& server, const std::string& appPath)
-        : server_(server),
-          playback_(Settings(dm_, server, appPath)),
-          control_(dm_, playback_, vlc_, clock_, http_),
+        : server_(server), playback_(Settings(dm_, server, appPath)), control_(dm_, playback_, vlc_, clock_, http_),
           panel_(dm_, control_, &window_),
           statusTimer_(clock_.NewTimer(std::chrono::milliseconds(3000), [this] { session_->StatusTimerTimer(); }))
     {
@@ -131,8 +129,8 @@ public:
         // no logo pictures, as in an installation that has none.
         seams.logoChange = [](bool) {};
         seams.warn = [](const std::string& message) { Trace("warning: " + message); };
-        session_ = std::make_unique<MovieSession>(
-            dm_, playback_, SessionControls{vlc_, control_, loading_, area_, *statusTimer_}, clock_, SessionLink{}, seams);
+        session_ = std::make_unique<MovieSession>(dm_, playback_, SessionControls{vlc_, control_, loading_, area_, *statusTimer_},
+                                                  clock_, SessionLink{}, seams);
         ChannelSeams channelSeams;
         channelSeams.notify = [](const std::string& text) { Trace("notice: " + text); };
         channelSeams.warn = seams.warn;
@@ -182,8 +180,7 @@ public:
     {
         const std::size_t ends = EndReports();
         control_.Stop();
-        Require(RunUntil([&] { return EndReports() > ends; }, std::chrono::seconds(10)),
-                "the session did not end after Stop");
+        Require(RunUntil([&] { return EndReports() > ends; }, std::chrono::seconds(10)), "the session did not end after Stop");
     }
 
     // The media layer alone, with the session idle: add the movie's item with the player's
@@ -373,8 +370,7 @@ private:
     Ms WaitForPicture(SteadyClock::time_point t0, const std::string& url)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        Require(wake_.wait_for(lock, kPictureTimeout, [this] { return shown_; }),
-                "bare libVLC shows no picture of " + url);
+        Require(wake_.wait_for(lock, kPictureTimeout, [this] { return shown_; }), "bare libVLC shows no picture of " + url);
         return Ms(shownAt_ - t0);
     }
 
@@ -437,8 +433,8 @@ int main(int argc, char** argv)
         BarePath bare;
         RunUntil([] { return false; }, std::chrono::milliseconds(500)); // windows mapped
 
-        std::vector<Ms> playerStart, startHandler, playerSeek, seekHandler, bareStart, bareSeek, bareRestart, bareStartOptions, notice,
-            layerStart, listStart, bareSpinning;
+        std::vector<Ms> playerStart, startHandler, playerSeek, seekHandler, bareStart, bareSeek, bareRestart, bareStartOptions,
+            notice, layerStart, listStart, bareSpinning;
         CurlHttpClient http;
         const ServiceClient client({"127.0.0.1", server.portSuffix()}, http);
         for (int i = 0; i < runs; ++i) {

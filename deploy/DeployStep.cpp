@@ -64,8 +64,8 @@ void SwapUpdater(DeploySystem& system, const DeployPaths& paths)
     }
     // Left by a swap that stopped half-way; as long as it stays, parking fails and no later
     // swap gets through.
-    if (system.FileExists(paths.parkedUpdater) && system.FileExists(paths.installedUpdater)
-        && !system.DeleteFile(paths.parkedUpdater))
+    if (system.FileExists(paths.parkedUpdater) && system.FileExists(paths.installedUpdater) &&
+        !system.DeleteFile(paths.parkedUpdater))
         Trace("cannot delete the leftover " + paths.parkedUpdater);
     if (!system.MoveFile(paths.installedUpdater, paths.parkedUpdater)) {
         Trace("updater swap stopped: cannot park " + paths.installedUpdater);
@@ -83,8 +83,7 @@ void SwapUpdater(DeploySystem& system, const DeployPaths& paths)
 
 CRVDMApp::CRVDMApp(DeploySystem& system, std::optional<std::string> ownFolder, std::vector<std::string> args)
     : system_(system), ownFolder_(std::move(ownFolder)), args_(std::move(args))
-{
-}
+{}
 
 void CRVDMApp::InitInstance()
 {

@@ -98,8 +98,8 @@ std::vector<AdFile> AdDesk::Files() const
         std::vector<AdFile> files;
         for (fs::recursive_directory_iterator it(category, ec), end; !ec && it != end; it.increment(ec)) {
             const fs::path relative = it->path().lexically_relative(category);
-            const bool listable = std::all_of(relative.begin(), relative.end(),
-                                              [](const fs::path& part) { return Listable(part.string()); });
+            const bool listable =
+                std::all_of(relative.begin(), relative.end(), [](const fs::path& part) { return Listable(part.string()); });
             if (!listable) {
                 if (it->is_directory(ec))
                     it.disable_recursion_pending();
@@ -167,8 +167,8 @@ Reply AdDesk::AdList(const Query& query, const std::string& baseUrl) const
         pugi::xml_node item = list.append_child("OSD_LIST");
         const std::string name = fs::path(file.diskPath).filename().string();
         const std::pair<const char*, std::string> fields[] = {
-            {"NM_URL", baseUrl + file.urlPath}, {"NM_LOCALPATH", file.localPath}, {"NM_FILENAME", name},
-            {"FILE_SIZE", std::to_string(file.size)}, {"DELAY", LeadingDelay(name)}, {"NO_ALPHA", "255"},
+            {"NM_URL", baseUrl + file.urlPath},       {"NM_LOCALPATH", file.localPath}, {"NM_FILENAME", name},
+            {"FILE_SIZE", std::to_string(file.size)}, {"DELAY", LeadingDelay(name)},    {"NO_ALPHA", "255"},
             {"NO_ORDER", std::to_string(++order)},
         };
         for (const auto& [key, value] : fields)

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
 
-
 // A position of one or more digits; a value past what size_t holds counts as the largest.
 std::optional<std::size_t> Position(std::string_view digits)
 {
@@ -57,7 +56,7 @@ RangeAnswer AnswerRange(const std::string& field, std::size_t size)
     const std::string_view lastText = range->substr(dash + 1);
 
     std::size_t first = 0;
-    std::size_t end = size; // past the last byte sent
+    std::size_t end = size;  // past the last byte sent
     if (firstText.empty()) { // suffix-range: the last N bytes
         const std::optional<std::size_t> suffix = Position(lastText);
         if (!suffix)

@@ -11,7 +11,7 @@ namespace lodgeview::devserver {
 
 struct RangeAnswer {
     int status = 200;
-    std::size_t first = 0;    // of the bytes sent
+    std::size_t first = 0; // of the bytes sent
     std::size_t length = 0;
     std::string contentRange; // the Content-Range value of a 206 or 416, else ""
 };

@@ -31,8 +31,7 @@ constexpr std::size_t kMaxCatalogueBytes = std::size_t(4) << 20;
 bool OnlyOf(const std::string& text, const char* extra)
 {
     return std::all_of(text.begin(), text.end(), [extra](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               (c != '\0' && std::strchr(extra, c));
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c != '\0' && std::strchr(extra, c));
     });
 }
 

@@ -21,12 +21,12 @@ struct CatalogueError : std::runtime_error {
 };
 
 struct Title {
-    std::string id;       // content id (ID_MOVIE); letters, digits, "-" and "_"
-    std::string name;     // shown on the pages, UTF-8
-    std::string clip;     // file name of the movie clip in the media folder
-    std::string ad;       // file name of the advertisement clip, "" for none
-    std::string ppv = "N";  // IS_PPV
-    long price = 0;       // PRICE, won
+    std::string id;            // content id (ID_MOVIE); letters, digits, "-" and "_"
+    std::string name;          // shown on the pages, UTF-8
+    std::string clip;          // file name of the movie clip in the media folder
+    std::string ad;            // file name of the advertisement clip, "" for none
+    std::string ppv = "N";     // IS_PPV
+    long price = 0;            // PRICE, won
     std::string rating = "G";  // rating class; "X" and "Y" are adult titles
     std::string preview = "N"; // preview flag of the play command
     std::string previewMs;     // preview length of the play command, "" for the player's default

@@ -101,11 +101,20 @@ std::string FaultJson(const Fault& fault)
     std::string json = std::string("{\"name\":\"") + FaultName(fault.kind) + "\"";
     switch (fault.kind) {
     case FaultKind::Refuse:
-    case FaultKind::Delay: json += ",\"ms\":" + std::to_string(fault.duration.count()); break;
-    case FaultKind::HttpError: json += ",\"status\":" + std::to_string(fault.status); break;
-    case FaultKind::NoSuccess: json += ",\"code\":" + JsonString(fault.code); break;
-    case FaultKind::Slow: json += ",\"rate\":" + std::to_string(fault.rate); break;
-    default: break;
+    case FaultKind::Delay:
+        json += ",\"ms\":" + std::to_string(fault.duration.count());
+        break;
+    case FaultKind::HttpError:
+        json += ",\"status\":" + std::to_string(fault.status);
+        break;
+    case FaultKind::NoSuccess:
+        json += ",\"code\":" + JsonString(fault.code);
+        break;
+    case FaultKind::Slow:
+        json += ",\"rate\":" + std::to_string(fault.rate);
+        break;
+    default:
+        break;
     }
     if (!fault.match.empty())
         json += ",\"match\":" + JsonString(fault.match);
@@ -147,8 +156,7 @@ std::vector<Fault> FaultSwitch::Take(const std::string& command, const std::stri
         if (fault.count > 0)
             --fault.count;
     }
-    faults_.erase(std::remove_if(faults_.begin(), faults_.end(), [](const Fault& f) { return f.count == 0; }),
-                  faults_.end());
+    faults_.erase(std::remove_if(faults_.begin(), faults_.end(), [](const Fault& f) { return f.count == 0; }), faults_.end());
     return taken;
 }
 
@@ -183,9 +191,12 @@ WireReply ToWire(Reply reply, const std::vector<Fault>& faults)
         wire.bytes = std::make_shared<const std::string>(std::move(coded));
         return wire;
     }
-    case ReplyKind::XmlCp949: wire.bytes = std::make_shared<const std::string>(Utf8ToCp949(reply.text)); return wire;
+    case ReplyKind::XmlCp949:
+        wire.bytes = std::make_shared<const std::string>(Utf8ToCp949(reply.text));
+        return wire;
     case ReplyKind::Page:
-    case ReplyKind::Xml: break;
+    case ReplyKind::Xml:
+        break;
     }
     wire.bytes = std::make_shared<const std::string>(std::move(reply.text));
     return wire;

@@ -203,10 +203,7 @@ public:
         }
     }
 
-    ssize_t write(const char* ptr, size_t size) override
-    {
-        return Send(ptr, size, Clock::now() + Limits::kWriteStall);
-    }
+    ssize_t write(const char* ptr, size_t size) override { return Send(ptr, size, Clock::now() + Limits::kWriteStall); }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
     void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }

@@ -73,8 +73,8 @@ Faults (K=V settings in brackets):
   (only the next N matching requests).
 )";
 
-std::string Value(const std::vector<std::string>& args, std::size_t& i, const std::string& option,
-                  const std::string& inlineValue, bool hasInline)
+std::string Value(const std::vector<std::string>& args, std::size_t& i, const std::string& option, const std::string& inlineValue,
+                  bool hasInline)
 {
     if (hasInline)
         return inlineValue;

@@ -12,15 +12,15 @@ namespace lodgeview::devserver {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8080;                         // 0: any free port
-    std::string mediaFolder;                 // "": devserver-media beside the executable
-    std::string adFolder;                    // "": adv in the media folder
-    std::string catalogueFile;               // "": the built-in catalogue
-    std::optional<long> connectCount;        // replaces the catalogue's CONNECT_CNT
-    std::string logFile;                     // "": the request log stays in memory
-    std::vector<Fault> faults;               // switched on at start
-    std::optional<AnnounceTarget> announce;  // announcements from the start
-    std::optional<Autoplay> autoplay;        // the column menu page plays a title by itself
+    int port = 8080;                        // 0: any free port
+    std::string mediaFolder;                // "": devserver-media beside the executable
+    std::string adFolder;                   // "": adv in the media folder
+    std::string catalogueFile;              // "": the built-in catalogue
+    std::optional<long> connectCount;       // replaces the catalogue's CONNECT_CNT
+    std::string logFile;                    // "": the request log stays in memory
+    std::vector<Fault> faults;              // switched on at start
+    std::optional<AnnounceTarget> announce; // announcements from the start
+    std::optional<Autoplay> autoplay;       // the column menu page plays a title by itself
 };
 
 struct CommandLine {

@@ -17,18 +17,18 @@ using Query = std::multimap<std::string, std::string>;
 std::string QueryValue(const Query& query, const std::string& name);
 
 enum class ReplyKind {
-    Page,         // HTML or other text, sent as it is
-    Xml,          // plain XML document, UTF-8
-    XmlCp949,     // plain XML document, sent in the terminals' wire code page
-    ServiceXml,   // XML document sent enciphered with the reply key
-    Bytes,        // a file or stream: `bytes` from `offset` on
+    Page,       // HTML or other text, sent as it is
+    Xml,        // plain XML document, UTF-8
+    XmlCp949,   // plain XML document, sent in the terminals' wire code page
+    ServiceXml, // XML document sent enciphered with the reply key
+    Bytes,      // a file or stream: `bytes` from `offset` on
 };
 
 struct Reply {
     int status = 200;
     std::string contentType = "text/html; charset=UTF-8";
     ReplyKind kind = ReplyKind::Page;
-    std::string text;  // document of every kind but Bytes, UTF-8
+    std::string text; // document of every kind but Bytes, UTF-8
     std::shared_ptr<const std::string> bytes;
     std::size_t offset = 0;
 

@@ -25,8 +25,8 @@ std::string LocalTimeNow()
 // Memory an entry takes, near enough to bound the log by.
 std::size_t EntryBytes(const LogEntry& entry)
 {
-    std::size_t bytes = sizeof entry + entry.time.size() + entry.remote.size() + entry.path.size() +
-                        entry.target.size() + entry.command.size() + (entry.record ? entry.record->size() : 0);
+    std::size_t bytes = sizeof entry + entry.time.size() + entry.remote.size() + entry.path.size() + entry.target.size() +
+                        entry.command.size() + (entry.record ? entry.record->size() : 0);
     for (const std::string& fault : entry.faults)
         bytes += sizeof fault + fault.size();
     return bytes;

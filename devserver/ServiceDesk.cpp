@@ -31,9 +31,11 @@ const std::vector<Command>& Commands()
         {"IF-SCS-17", E::Pcs, Input::Record, {"TP_VIEW"}},
         {"IF-SCS-23", E::Pcs, Input::Record, {"TP_VIEW", "NO_ROOM", "ID_MAC", "NO_HDD_SERIAL", "ID_EQUIP", "ID_MOVIE"}},
         {"IF-SCS-14", E::Pcs, Input::Record, {"TP_VIEW", "NO_ROOM", "ID_MAC", "NO_HDD_SERIAL", "ID_EQUIP", "ID_MOVIE"}},
-        {"IF-SCS-15", E::Pcs, Input::Record,
-         {"TP_VIEW", "NO_ROOM", "ID_MOVIE", "ID_SERIESE", "DT_PLAY_START", "DT_PLAY_END", "ST_PLAY", "TM_POSITION",
-          "ID_EQUIP", "ID_MAC", "NO_HDD_SERIAL"}},
+        {"IF-SCS-15",
+         E::Pcs,
+         Input::Record,
+         {"TP_VIEW", "NO_ROOM", "ID_MOVIE", "ID_SERIESE", "DT_PLAY_START", "DT_PLAY_END", "ST_PLAY", "TM_POSITION", "ID_EQUIP",
+          "ID_MAC", "NO_HDD_SERIAL"}},
         {"IF-VLC-07", E::Pcs, Input::Param, {}},
         {"IF-VLC-30", E::Pcs, Input::Param, {}},
         {"IF-VLC-04", E::Pcs, Input::Param, {}},
@@ -78,7 +80,8 @@ std::optional<std::map<std::string, std::string>> ParseRecord(const std::string&
         if (caret == 0 || caret == std::string::npos)
             return std::nullopt;
         const std::string key = field.substr(0, caret);
-        if (!std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }))
+        if (!std::all_of(key.begin(), key.end(),
+                         [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }))
             return std::nullopt;
         fields.emplace(key, field.substr(caret + 1));
         if (end == record.size())
@@ -116,9 +119,8 @@ ServiceAnswer ServiceDesk::Answer(const ServiceCall& call) const
     std::string& xml = answer.reply.text;
 
     const auto& commands = Commands();
-    const auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) {
-        return c.code == call.command && c.endpoint == call.endpoint;
-    });
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const Command& c) { return c.code == call.command && c.endpoint == call.endpoint; });
     if (command == commands.end()) {
         xml = ResultDocument::Unreadable("E100", "unknown command \"" + call.command + "\" on this endpoint");
         return answer;

@@ -37,11 +37,9 @@ struct ServiceAnswer {
 
 class ServiceDesk {
 public:
-    ServiceDesk(const Catalogue& catalogue, const ClipShelf& clips, const OrderBook& orders,
-                const PlayTracker& tracker)
+    ServiceDesk(const Catalogue& catalogue, const ClipShelf& clips, const OrderBook& orders, const PlayTracker& tracker)
         : catalogue_(catalogue), clips_(clips), orders_(orders), tracker_(tracker)
-    {
-    }
+    {}
 
     ServiceAnswer Answer(const ServiceCall& call) const;
 

@@ -30,8 +30,8 @@ int WholeSetting(const std::string& key, const std::string& text, int low, int h
 {
     const int value = text.size() <= 9 ? ReadInteger<int>(text).value_or(-1) : -1;
     if (value < low || value > high)
-        throw std::invalid_argument(key + " must be a whole number from " + std::to_string(low) + " to " +
-                                    std::to_string(high) + ": \"" + text + "\"");
+        throw std::invalid_argument(key + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                                    ": \"" + text + "\"");
     return value;
 }
 

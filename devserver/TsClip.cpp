@@ -15,8 +15,8 @@ constexpr std::size_t kMaxClipBytes = std::size_t(512) << 20;
 
 std::uint64_t ReadPts(const std::uint8_t* p)
 {
-    return (std::uint64_t(p[0] >> 1 & 0x07) << 30) | (std::uint64_t(p[1]) << 22) |
-           (std::uint64_t(p[2] >> 1 & 0x7F) << 15) | (std::uint64_t(p[3]) << 7) | std::uint64_t(p[4] >> 1);
+    return (std::uint64_t(p[0] >> 1 & 0x07) << 30) | (std::uint64_t(p[1]) << 22) | (std::uint64_t(p[2] >> 1 & 0x7F) << 15) |
+           (std::uint64_t(p[3]) << 7) | std::uint64_t(p[4] >> 1);
 }
 
 } // namespace

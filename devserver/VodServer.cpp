@@ -28,8 +28,7 @@ ServerOptions Resolved(ServerOptions options)
 
 Catalogue LoadCatalogue(const ServerOptions& options)
 {
-    Catalogue catalogue =
-        options.catalogueFile.empty() ? Catalogue::Default() : Catalogue::FromFile(options.catalogueFile);
+    Catalogue catalogue = options.catalogueFile.empty() ? Catalogue::Default() : Catalogue::FromFile(options.catalogueFile);
     if (options.connectCount)
         catalogue.connectCount = *options.connectCount;
     return catalogue;
@@ -115,14 +114,9 @@ long ControlNumber(const httplib::Request& req, const std::string& name)
 } // namespace
 
 VodServer::VodServer(ServerOptions options)
-    : options_(Resolved(std::move(options))),
-      catalogue_(LoadCatalogue(options_)),
-      clips_(LoadClips(options_.mediaFolder, catalogue_.Clips())),
-      serviceDesk_(catalogue_, clips_, orders_, tracker_),
-      streamDesk_(clips_, tracker_),
-      webDesk_(catalogue_, orders_),
-      adDesk_(options_.adFolder),
-      log_(options_.logFile)
+    : options_(Resolved(std::move(options))), catalogue_(LoadCatalogue(options_)),
+      clips_(LoadClips(options_.mediaFolder, catalogue_.Clips())), serviceDesk_(catalogue_, clips_, orders_, tracker_),
+      streamDesk_(clips_, tracker_), webDesk_(catalogue_, orders_), adDesk_(options_.adFolder), log_(options_.logFile)
 {
     webDesk_.SetAutoplay(options_.autoplay);
 }
@@ -134,9 +128,7 @@ std::shared_ptr<GuardedHttpServer> VodServer::MakeHttpServer()
     auto http = std::make_shared<GuardedHttpServer>();
     http->Get("/_control/.*", [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
     auto route = [this, &http](const char* pattern, Route handler) {
-        http->Get(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) {
-            Serve(req, res, handler);
-        });
+        http->Get(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) { Serve(req, res, handler); });
     };
     auto service = [this](ServiceEndpoint endpoint) {
         return [this, endpoint](const httplib::Request& req) {

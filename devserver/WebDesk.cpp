@@ -26,12 +26,23 @@ std::string HtmlEscape(const std::string& text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -46,14 +57,13 @@ std::string Won(long amount)
     return digits + "원";
 }
 
-std::string Document(const std::string& title, const std::string& style, const std::string& script,
-                     const std::string& body)
+std::string Document(const std::string& title, const std::string& style, const std::string& script, const std::string& body)
 {
     return "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
            "</title>\n<style>\nbody{margin:0;background:#37363a;color:#f0f0f0;font-family:'NanumGothic',sans-serif;"
            "font-size:13px}\n" +
-           style + "</style>\n" + (script.empty() ? "" : "<script>\n" + script + "</script>\n") + "</head>\n<body>\n" +
-           body + "</body></html>\n";
+           style + "</style>\n" + (script.empty() ? "" : "<script>\n" + script + "</script>\n") + "</head>\n<body>\n" + body +
+           "</body></html>\n";
 }
 
 std::string Badges(const Title& title)
@@ -99,10 +109,13 @@ std::string AutoplayScript(const std::vector<const Title*>& titles, const Autopl
     return "// Autoplay switch of the substitute server: clicks on " + names +
            (autoplay.every.count() ? ", in turn every " + every + " ms.\n" : ", once.\n") +
            "window.addEventListener(\"load\", function () {\n"
-           "  var commands = [" + commands + "], next = 0;\n"
+           "  var commands = [" +
+           commands +
+           "], next = 0;\n"
            "  function click() { play(commands[next]); next = (next + 1) % commands.length; }\n"
-           "  setTimeout(function () { click(); if (" + every + ") setInterval(click, " + every + "); }, " +
-           std::to_string(autoplay.delay.count()) + ");\n"
+           "  setTimeout(function () { click(); if (" +
+           every + ") setInterval(click, " + every + "); }, " + std::to_string(autoplay.delay.count()) +
+           ");\n"
            "});\n";
 }
 
@@ -182,9 +195,9 @@ Reply WebDesk::MenuPage(MenuLayout layout) const
     const bool strip = layout == MenuLayout::Strip;
     std::string items;
     for (const Title& title : catalogue_.titles) {
-        items += "<div class=\"title\" id=\"" + HtmlEscape(title.id) + "\" data-command=\"" +
-                 HtmlEscape(PlayCommand(title)) + "\" onclick=\"play(this.dataset.command)\"><div class=\"name\">" +
-                 HtmlEscape(title.name) + "</div><div>" + Badges(title) + "</div></div>\n";
+        items += "<div class=\"title\" id=\"" + HtmlEscape(title.id) + "\" data-command=\"" + HtmlEscape(PlayCommand(title)) +
+                 "\" onclick=\"play(this.dataset.command)\"><div class=\"name\">" + HtmlEscape(title.name) + "</div><div>" +
+                 Badges(title) + "</div></div>\n";
     }
     const std::string style =
         std::string(".titles{display:flex;gap:6px;padding:6px;") +
@@ -194,18 +207,16 @@ Reply WebDesk::MenuPage(MenuLayout layout) const
         ".title:hover{background:#5e5d63}\n.name{font-weight:bold;margin-bottom:6px}\n"
         ".badge{display:inline-block;background:#2b2a2e;border-radius:3px;padding:1px 5px;margin-right:4px}\n"
         ".adult{background:#b3261e}\n";
-    std::string script =
-        "// The player reads its play command from the status text. Clearing it first makes a\n"
-        "// second click on the same title a change the browser reports again.\n"
-        "function play(command) { window.status = \"\"; window.status = command; }\n";
+    std::string script = "// The player reads its play command from the status text. Clearing it first makes a\n"
+                         "// second click on the same title a change the browser reports again.\n"
+                         "function play(command) { window.status = \"\"; window.status = command; }\n";
     if (const std::optional<Autoplay> autoplay = CurrentAutoplay(); autoplay && !strip) {
         std::vector<const Title*> titles;
         for (const std::string& id : autoplay->Titles())
             titles.push_back(catalogue_.Find(id));
         script += AutoplayScript(titles, *autoplay);
     }
-    return PageReply(Document(strip ? "새 영화" : "영화 목록", style, script,
-                              "<div class=\"titles\">\n" + items + "</div>\n"));
+    return PageReply(Document(strip ? "새 영화" : "영화 목록", style, script, "<div class=\"titles\">\n" + items + "</div>\n"));
 }
 
 void WebDesk::SetAutoplay(const std::optional<Autoplay>& autoplay)
@@ -229,8 +240,9 @@ Reply WebDesk::RedirectPage(const Query& query) const
     const std::string banner = QueryValue(query, "id_ban");
     const std::string site = HtmlEscape(catalogue_.site);
     if (banner == "21") {
-        return PageReply(Document("배너", ".banner{height:59px;display:flex;align-items:center;justify-content:center;"
-                                          "font-size:15px;font-weight:bold;background:#26466d}\n",
+        return PageReply(Document("배너",
+                                  ".banner{height:59px;display:flex;align-items:center;justify-content:center;"
+                                  "font-size:15px;font-weight:bold;background:#26466d}\n",
                                   "", "<div class=\"banner\">" + site + " 영화 서비스</div>\n"));
     }
     if (banner == "22") {
@@ -275,12 +287,13 @@ Reply WebDesk::PurchasePage(const Query& query) const
     const std::string width = std::to_string(kPurchaseWindowWidth), height = std::to_string(kPurchaseWindowHeight);
     const std::string orderAddress = "MVK_PURCHASE_ORDER.PHP?NO_ROOM=" + UrlEncode(q->room) +
                                      "&CONTENT_ID=" + UrlEncode(q->contentId) + "&ID_MAC=" + UrlEncode(q->mac);
-    const std::string style =
-        "body{background:#1f1e22;padding-top:50px;width:" + width + "px;text-align:center}\n"
-        "h1{font-size:17px;margin:8px}\n.price{font-size:22px;color:#ffd54a;margin:6px}\n"
-        "button{font-size:14px;padding:6px 18px;margin:6px}\n.error{color:#ff8a80}\n";
+    const std::string style = "body{background:#1f1e22;padding-top:50px;width:" + width +
+                              "px;text-align:center}\n"
+                              "h1{font-size:17px;margin:8px}\n.price{font-size:22px;color:#ffd54a;margin:6px}\n"
+                              "button{font-size:14px;padding:6px 18px;margin:6px}\n.error{color:#ff8a80}\n";
     const std::string script =
-        "var orderAddress = " + JsonString(orderAddress) + ";\n"
+        "var orderAddress = " + JsonString(orderAddress) +
+        ";\n"
         "var order = \"\";\n"
         "function report(text) { window.status = text; }\n"
         "function pay() {\n"
@@ -301,14 +314,21 @@ Reply WebDesk::PurchasePage(const Query& query) const
         "function cancelPurchase() { report(\"RESULT=CLOSE\"); }\n"
         "// The payment dialog starts off-screen at size zero; the page brings it into view.\n"
         "window.addEventListener(\"load\", function () {\n"
-        "  window.moveTo(Math.max(0, Math.round((screen.availWidth - " + width + ") / 2)),\n"
-        "                Math.max(0, Math.round((screen.availHeight - " + height + ") / 2)));\n"
-        "  window.resizeTo(" + width + ", " + height + ");\n"
+        "  window.moveTo(Math.max(0, Math.round((screen.availWidth - " +
+        width +
+        ") / 2)),\n"
+        "                Math.max(0, Math.round((screen.availHeight - " +
+        height +
+        ") / 2)));\n"
+        "  window.resizeTo(" +
+        width + ", " + height +
+        ");\n"
         "});\n" +
         AutoPurchaseScript();
     const std::string body =
-        "<div id=\"offer\"><h1>" + HtmlEscape(title->name) + "</h1><div class=\"price\">" + Won(title->price) +
-        "</div><p>객실 " + HtmlEscape(q->room) + " · 휴대폰 결제</p>"
+        "<div id=\"offer\"><h1>" + HtmlEscape(title->name) + "</h1><div class=\"price\">" + Won(title->price) + "</div><p>객실 " +
+        HtmlEscape(q->room) +
+        " · 휴대폰 결제</p>"
         "<button id=\"PAY\" onclick=\"pay()\">결제</button><button id=\"CANCEL\" onclick=\"cancelPurchase()\">취소</button>"
         "<p id=\"failed\" class=\"error\" hidden>결제하지 못했습니다. 다시 시도해 주세요.</p></div>\n"
         "<div id=\"confirm\" hidden><h1>결제가 완료되었습니다</h1><p>주문번호 <span id=\"ORDER\"></span></p>"
@@ -323,9 +343,12 @@ std::string WebDesk::AutoPurchaseScript() const
         return "";
     const bool alternateConfirms = purchasePages_++ % 2 == 1;
     switch (autoplay_->purchase) {
-    case Autoplay::Purchase::Confirm: return PurchaseScript(true);
-    case Autoplay::Purchase::Cancel: return PurchaseScript(false);
-    default: return PurchaseScript(alternateConfirms);
+    case Autoplay::Purchase::Confirm:
+        return PurchaseScript(true);
+    case Autoplay::Purchase::Cancel:
+        return PurchaseScript(false);
+    default:
+        return PurchaseScript(alternateConfirms);
     }
 }
 

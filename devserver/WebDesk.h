@@ -95,7 +95,7 @@ private:
     OrderBook& orders_;
     mutable std::mutex autoplayMutex_;
     std::optional<Autoplay> autoplay_;
-    mutable unsigned purchasePages_ = 0;  // under autoplayMutex_: pages served, for "alternate"
+    mutable unsigned purchasePages_ = 0; // under autoplayMutex_: pages served, for "alternate"
 };
 
 } // namespace lodgeview::devserver

@@ -22,10 +22,10 @@ using namespace lodgeview::devserver;
 std::string OneFrameClip()
 {
     std::string packet(188, '\xFF');
-    const char head[] = {'\x47', '\x41', '\x00', '\x10',                  // sync, unit start, PID 0x100, payload
-                         '\x00', '\x00', '\x01', '\xE0', '\x00', '\x00',  // PES start code, video stream
-                         '\x80', '\x80', '\x05',                          // PTS present, 5 header bytes
-                         '\x21', '\x00', '\x01', '\x00', '\x01'};         // PTS 0 with its marker bits
+    const char head[] = {'\x47', '\x41', '\x00', '\x10',                 // sync, unit start, PID 0x100, payload
+                         '\x00', '\x00', '\x01', '\xE0', '\x00', '\x00', // PES start code, video stream
+                         '\x80', '\x80', '\x05',                         // PTS present, 5 header bytes
+                         '\x21', '\x00', '\x01', '\x00', '\x01'};        // PTS 0 with its marker bits
     packet.replace(0, sizeof head, head, sizeof head);
     return packet;
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         WriteIniText(file, section, key, "127.0.0.1");
     } catch (const std::invalid_argument&) {
-        return 0;  // a section name the writer refuses ("]" inside, blank)
+        return 0; // a section name the writer refuses ("]" inside, blank)
     }
     if (ReadIniText(file, section, key, "", std::string::npos) != "127.0.0.1")
         __builtin_trap();

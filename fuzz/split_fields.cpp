@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto items = lodgeview::SplitFields(text, separator);
     std::size_t total = 0;
     for (const std::string& item : items) {
-        if (!item.empty() && (static_cast<unsigned char>(item.front()) <= 0x20 || static_cast<unsigned char>(item.back()) <= 0x20))
+        if (!item.empty() &&
+            (static_cast<unsigned char>(item.front()) <= 0x20 || static_cast<unsigned char>(item.back()) <= 0x20))
             __builtin_trap();
         total += item.size();
     }

@@ -348,8 +348,8 @@ bool CNetworkAlive::IsAlive(int flags)
     }
     if (!url || !url->target)
         return Fail(NETERR_INTERNET);
-    const bool reachable = url->numeric ? ConnectAny(url->numeric.get(), Clock::now() + probe_.timeLimit)
-                                        : CanConnect(*url->target, probe_);
+    const bool reachable =
+        url->numeric ? ConnectAny(url->numeric.get(), Clock::now() + probe_.timeLimit) : CanConnect(*url->target, probe_);
     return reachable || Fail(NETERR_INTERNET);
 }
 

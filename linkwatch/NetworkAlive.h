@@ -58,8 +58,7 @@ struct NetworkProbe {
     std::function<std::vector<InterfaceAddress>()> interfaces = WatchedSystemInterfaces;
     // getaddrinfo's contract. Runs on a thread of its own that may outlive the check, so it must
     // own everything it uses.
-    std::function<int(const char* host, const char* port, const addrinfo* hints, addrinfo** result)> resolve =
-        ::getaddrinfo;
+    std::function<int(const char* host, const char* port, const addrinfo* hints, addrinfo** result)> resolve = ::getaddrinfo;
     // Bound of a reachability check: name resolution and connection attempts together.
     std::chrono::milliseconds timeLimit{LINKWATCH_TIME_LIMIT_MS};
 };
@@ -84,7 +83,7 @@ public:
 
 private:
     struct CheckUrl {
-        std::optional<CheckTarget> target;     // nullopt: empty or malformed
+        std::optional<CheckTarget> target;       // nullopt: empty or malformed
         std::shared_ptr<const addrinfo> numeric; // the target's addresses when its host is an IP address
     };
     bool Fail(int code);

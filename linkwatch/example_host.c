@@ -45,8 +45,7 @@ int main(int argc, char** argv)
     struct LinkWatchApi api;
     /* Converting dlsym's object pointer to a function pointer through void** is the POSIX idiom. */
     if (!Bind(library, "__InitLinkWatch", (void**)&api.init) || !Bind(library, "__ExitLinkWatch", (void**)&api.exit) ||
-        !Bind(library, "__SetCheckURL", (void**)&api.setCheckUrl) ||
-        !Bind(library, "__GetNetworkAlive", (void**)&api.alive) ||
+        !Bind(library, "__SetCheckURL", (void**)&api.setCheckUrl) || !Bind(library, "__GetNetworkAlive", (void**)&api.alive) ||
         !Bind(library, "__GetNetworkError", (void**)&api.error) ||
         !Bind(library, "__GetNetworkErrorMsg", (void**)&api.errorMsg) ||
         !Bind(library, "LinkWatchAllocString", (void**)&api.allocString) ||

@@ -54,8 +54,7 @@ std::string FindMacAddress(const std::string& netClassDir)
         if (!IsHardwareAddress(address))
             continue;
         const std::string indexText = ReadFirstLine(entry.path() / "ifindex");
-        const long index =
-            indexText.empty() ? LONG_MAX - 1 : ReadInteger<long>(indexText, kStrtolSyntax.Clamped()).value_or(0);
+        const long index = indexText.empty() ? LONG_MAX - 1 : ReadInteger<long>(indexText, kStrtolSyntax.Clamped()).value_or(0);
         if (index < bestIndex) {
             bestIndex = index;
             best = address;

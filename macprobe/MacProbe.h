@@ -23,5 +23,5 @@ namespace lodgeview {
 // the files "address" and "ifindex"); "" when none qualifies. The interface with the lowest
 // index wins, so the choice is stable across calls.
 std::string FindMacAddress(const std::string& netClassDir);
-}
+} // namespace lodgeview
 #endif

@@ -25,8 +25,7 @@ constexpr std::size_t kOrderNumberBytes = 254;
 bool IsWebAddress(const char* url)
 {
     const QUrl address(QString::fromUtf8(url));
-    return address.isValid() && (address.scheme() == "http" || address.scheme() == "https")
-        && !address.host().isEmpty();
+    return address.isValid() && (address.scheme() == "http" || address.scheme() == "https") && !address.host().isEmpty();
 }
 
 int BuyViewing(const char* url, char* buffer)

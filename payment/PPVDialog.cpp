@@ -39,11 +39,9 @@ constexpr char kConfirmButtonId[] = "SUCC";
 } // namespace
 
 CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& imageFolder)
-    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
-    , background_(QString::fromStdString(imageFolder + "popup_ppv_bg.bmp"))
-    , paymentPane_(new QtWebBrowser(this))
-    , closeButton_(new CHoverButton(this))
-    , confirmationPane_(new QtWebBrowser(this))
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      background_(QString::fromStdString(imageFolder + "popup_ppv_bg.bmp")), paymentPane_(new QtWebBrowser(this)),
+      closeButton_(new CHoverButton(this)), confirmationPane_(new QtWebBrowser(this))
 {
     new DragAnywhere(*this);
     paymentPane_->setObjectName(QStringLiteral("paymentPane"));
@@ -74,14 +72,13 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     connect(payment, &WebBrowserEvents::StatusTextChange, this, &CMVK_PPVDlg::OnStatusText);
     connect(payment, &WebBrowserEvents::DocumentComplete, this, &CMVK_PPVDlg::OnPaymentComplete);
     connect(payment, &WebBrowserEvents::WindowMoveRequest, this,
-        [this](int x, int y) { Place(QPoint(x, y), placed_ ? size() : SmallestSize()); });
-    connect(payment, &WebBrowserEvents::WindowResizeRequest, this, [this](int width, int height) {
-        Place(placed_ ? std::optional(pos()) : std::nullopt, QSize(width, height));
-    });
+            [this](int x, int y) { Place(QPoint(x, y), placed_ ? size() : SmallestSize()); });
+    connect(payment, &WebBrowserEvents::WindowResizeRequest, this,
+            [this](int width, int height) { Place(placed_ ? std::optional(pos()) : std::nullopt, QSize(width, height)); });
     QWebEnginePage* paymentPage = paymentPane_->page();
     connect(paymentPage, &QWebEnginePage::loadingChanged, this, &CMVK_PPVDlg::OnPaymentLoading);
     connect(paymentPage, &QWebEnginePage::newWindowRequested, this,
-        [this](QWebEngineNewWindowRequest& request) { request.openIn(confirmationPane_->page()); });
+            [this](QWebEngineNewWindowRequest& request) { request.openIn(confirmationPane_->page()); });
 
     const WebBrowserEvents* confirmation = &confirmationPane_->events;
     connect(confirmation, &WebBrowserEvents::DocumentComplete, this, [this](bool topFrame, const std::string&) {
@@ -99,10 +96,7 @@ CMVK_PPVDlg::CMVK_PPVDlg(const std::string& requestedUrl, const std::string& ima
     paymentPane_->Navigate(requestedUrl);
 }
 
-CMVK_PPVDlg::~CMVK_PPVDlg()
-{
-    qApp->removeEventFilter(this);
-}
+CMVK_PPVDlg::~CMVK_PPVDlg() { qApp->removeEventFilter(this); }
 
 bool CMVK_PPVDlg::eventFilter(QObject* watched, QEvent* event)
 {
@@ -136,8 +130,8 @@ void CMVK_PPVDlg::OnPaymentLoading(const QWebEngineLoadingInfo& loading)
         startedUrl_ = url;
     if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus && !paymentShown_) {
         const QString domain = QVariant::fromValue(loading.errorDomain()).toString();
-        TraceWithSite("purchase page not loaded [" + url + "] " + domain.toStdString() + " "
-            + std::to_string(loading.errorCode()));
+        TraceWithSite("purchase page not loaded [" + url + "] " + domain.toStdString() + " " +
+                      std::to_string(loading.errorCode()));
         reject();
     }
 }
@@ -177,7 +171,7 @@ void CMVK_PPVDlg::Place(std::optional<QPoint> at, QSize size)
     if (!at)
         placed.moveCenter(available.center());
     placed.moveTo(std::clamp(placed.x(), available.left(), available.right() + 1 - size.width()),
-        std::clamp(placed.y(), available.top(), available.bottom() + 1 - size.height()));
+                  std::clamp(placed.y(), available.top(), available.bottom() + 1 - size.height()));
     setGeometry(placed);
     placed_ = true;
 }

@@ -92,7 +92,7 @@ private:
 
     std::string startedUrl_; // the requested address as the browser started loading it
     bool paymentShown_ = false;
-    bool placed_ = false;  // brought on screen, by the page or centred
+    bool placed_ = false; // brought on screen, by the page or centred
     bool finished_ = false;
     int result_ = kNotBought;
     std::string orderNumber_;

@@ -13,8 +13,8 @@ namespace lodgeview {
 std::map<std::string, std::string> ParseStatusRecord(const std::string& text);
 
 struct PurchaseOutcome {
-    int resultCode;           // 0 bought, -2 not bought
-    std::string orderNumber;  // NO_ORDER with a success, "-----" with a close
+    int resultCode;          // 0 bought, -2 not bought
+    std::string orderNumber; // NO_ORDER with a success, "-----" with a close
 };
 
 // RESULT=SUCCEEDED gives 0 with NO_ORDER (empty when absent); RESULT=CLOSE gives -2 with

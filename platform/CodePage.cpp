@@ -28,8 +28,7 @@ std::string Convert(const std::string& text, const char* to, const char* from)
         }
         const std::size_t at = text.size() - inLeft;
         iconv_close(cd);
-        throw CodePageError(std::string("text is not convertible from ") + from + " to " + to +
-                            " at byte " + std::to_string(at));
+        throw CodePageError(std::string("text is not convertible from ") + from + " to " + to + " at byte " + std::to_string(at));
     }
     iconv_close(cd);
     out.resize(static_cast<std::size_t>(o - out.data()));

@@ -18,7 +18,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 
 // A step of ReplaceFileContents that failed, and its errno.
 struct ReplaceFailure {
-    const char* step;  // "cannot create a temporary file", "cannot write", ...
+    const char* step; // "cannot create a temporary file", "cannot write", ...
     int error;
 };
 

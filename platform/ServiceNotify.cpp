@@ -22,7 +22,7 @@ bool NotifyServiceManager(const std::string& state)
         return false;
     std::memcpy(address.sun_path, name, length);
     if (name[0] == '@')
-        address.sun_path[0] = '\0';  // abstract: the name is the bytes after the leading zero
+        address.sun_path[0] = '\0'; // abstract: the name is the bytes after the leading zero
     const socklen_t addressLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
 
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -30,16 +30,13 @@ bool NotifyServiceManager(const std::string& state)
         return false;
     ssize_t sent;
     do {
-        sent = sendto(fd, state.data(), state.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
-                      reinterpret_cast<const sockaddr*>(&address), addressLength);
+        sent = sendto(fd, state.data(), state.size(), MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address),
+                      addressLength);
     } while (sent < 0 && errno == EINTR);
     close(fd);
     return sent == static_cast<ssize_t>(state.size());
 }
 
-bool NotifyMainProcessReady()
-{
-    return NotifyServiceManager("MAINPID=" + std::to_string(getpid()) + "\nREADY=1");
-}
+bool NotifyMainProcessReady() { return NotifyServiceManager("MAINPID=" + std::to_string(getpid()) + "\nREADY=1"); }
 
 } // namespace lodgeview

@@ -21,10 +21,7 @@ std::string Trimmed(const std::string& text, std::size_t begin, std::size_t end)
 
 } // namespace
 
-long long TextToInteger(std::string_view text)
-{
-    return ReadInteger<long long>(text, kStrtolSyntax.Clamped()).value_or(0);
-}
+long long TextToInteger(std::string_view text) { return ReadInteger<long long>(text, kStrtolSyntax.Clamped()).value_or(0); }
 
 std::vector<std::string> SplitFields(const std::string& text, char separator)
 {

@@ -19,9 +19,9 @@ namespace lodgeview {
 inline constexpr std::string_view kCBlanks = " \t\n\v\f\r";
 
 enum class IntegerSign {
-    None,        // digits only
-    MinusOnly,   // an optional "-"
-    PlusOrMinus  // an optional "+" or "-"
+    None,       // digits only
+    MinusOnly,  // an optional "-"
+    PlusOrMinus // an optional "+" or "-"
 };
 
 // What ReadInteger accepts. The default is the strictest reading: the whole text is digits of
@@ -39,7 +39,12 @@ struct IntegerSyntax {
     bool clamp = false;
     int base = 10;
 
-    constexpr IntegerSyntax WithSign(IntegerSign s) const { IntegerSyntax c = *this; c.sign = s; return c; }
+    constexpr IntegerSyntax WithSign(IntegerSign s) const
+    {
+        IntegerSyntax c = *this;
+        c.sign = s;
+        return c;
+    }
     constexpr IntegerSyntax SkippingBlanks(std::string_view leading, std::string_view trailing = {}) const
     {
         IntegerSyntax c = *this;
@@ -47,9 +52,24 @@ struct IntegerSyntax {
         c.trailingBlanks = trailing;
         return c;
     }
-    constexpr IntegerSyntax Prefix() const { IntegerSyntax c = *this; c.prefix = true; return c; }
-    constexpr IntegerSyntax Clamped() const { IntegerSyntax c = *this; c.clamp = true; return c; }
-    constexpr IntegerSyntax Base(int b) const { IntegerSyntax c = *this; c.base = b; return c; }
+    constexpr IntegerSyntax Prefix() const
+    {
+        IntegerSyntax c = *this;
+        c.prefix = true;
+        return c;
+    }
+    constexpr IntegerSyntax Clamped() const
+    {
+        IntegerSyntax c = *this;
+        c.clamp = true;
+        return c;
+    }
+    constexpr IntegerSyntax Base(int b) const
+    {
+        IntegerSyntax c = *this;
+        c.base = b;
+        return c;
+    }
 };
 
 // The C library's strtol reading: leading blanks, an optional sign, the digits up to the first
@@ -81,9 +101,8 @@ std::optional<T> ReadInteger(std::string_view text, const IntegerSyntax& syntax 
     const auto [stop, error] = std::from_chars(first, end, value, syntax.base);
     if (error == std::errc::invalid_argument)
         return std::nullopt;
-    if (!syntax.prefix &&
-        std::string_view(stop, static_cast<std::size_t>(end - stop)).find_first_not_of(syntax.trailingBlanks) !=
-            std::string_view::npos)
+    if (!syntax.prefix && std::string_view(stop, static_cast<std::size_t>(end - stop)).find_first_not_of(syntax.trailingBlanks) !=
+                              std::string_view::npos)
         return std::nullopt;
     if (error == std::errc::result_out_of_range) {
         if (!syntax.clamp)

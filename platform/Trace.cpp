@@ -14,8 +14,8 @@ void Trace(std::string_view line, std::string_view tail)
         line = line.substr(0, kTraceLineLimit);
     }
     // One call per line: lines of concurrent threads do not interleave.
-    std::fprintf(stderr, "%s: %.*s%s%.*s\n", program_invocation_short_name, static_cast<int>(line.size()),
-        line.data(), marker.c_str(), static_cast<int>(tail.size()), tail.data());
+    std::fprintf(stderr, "%s: %.*s%s%.*s\n", program_invocation_short_name, static_cast<int>(line.size()), line.data(),
+                 marker.c_str(), static_cast<int>(tail.size()), tail.data());
 }
 
 } // namespace lodgeview

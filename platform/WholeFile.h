@@ -10,13 +10,13 @@
 namespace lodgeview {
 
 struct WholeFile {
-    std::string bytes;      // what was read: at most maxBytes + 1 bytes
-    bool opened = false;    // false: the file could not be opened (error says why)
-    bool regular = false;   // a regular file (not a folder, pipe, device...)
-    bool overLimit = false; // the file holds more than maxBytes; bytes then holds only a part
-    int error = 0;          // errno of the failed open, fstat or read; 0 when all went well
-    mode_t mode = 0;        // the file's permission bits
-    unsigned long long size = 0;  // the size the file had when it was opened
+    std::string bytes;           // what was read: at most maxBytes + 1 bytes
+    bool opened = false;         // false: the file could not be opened (error says why)
+    bool regular = false;        // a regular file (not a folder, pipe, device...)
+    bool overLimit = false;      // the file holds more than maxBytes; bytes then holds only a part
+    int error = 0;               // errno of the failed open, fstat or read; 0 when all went well
+    mode_t mode = 0;             // the file's permission bits
+    unsigned long long size = 0; // the size the file had when it was opened
 
     // Read to the end without error and within the limit.
     bool Complete() const { return opened && error == 0 && !overLimit; }

@@ -22,7 +22,7 @@ struct Decoded {
     std::condition_variable changed;
     bool picture = false;
     bool sound = false;
-    bool over = false;  // ended or failed
+    bool over = false; // ended or failed
     std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kWidth * kHeight * 4);
 
     void Set(bool Decoded::*what)
@@ -65,8 +65,8 @@ CheckResult CheckMediaDecoding(const std::string& clip, std::chrono::millisecond
     if (!vlc)
         return {false, "libVLC does not start (sudo apt install --reinstall libvlc5 vlc-plugin-base)"};
     const Owned<libvlc_media_t, libvlc_media_release> media(libvlc_media_new_path(vlc.get(), clip.c_str()));
-    const Owned<libvlc_media_player_t, libvlc_media_player_release> player(
-        media ? libvlc_media_player_new_from_media(media.get()) : nullptr);
+    const Owned<libvlc_media_player_t, libvlc_media_player_release> player(media ? libvlc_media_player_new_from_media(media.get())
+                                                                                 : nullptr);
     if (!player)
         return {false, "libVLC cannot take " + clip};
     Decoded decoded;

@@ -79,8 +79,8 @@ std::string JsonString(const std::string& text)
 std::string JsonLine(const NamedCheck& check)
 {
     return "{\"name\":" + JsonString(check.name) + ",\"ok\":" + (check.result.ok ? "true" : "false") +
-           ",\"detail\":" + JsonString(check.result.detail) +
-           ",\"milliseconds\":" + std::to_string(check.result.milliseconds) + "}";
+           ",\"detail\":" + JsonString(check.result.detail) + ",\"milliseconds\":" + std::to_string(check.result.milliseconds) +
+           "}";
 }
 
 std::string PrometheusLabel(const std::string& value)

@@ -11,7 +11,7 @@
 namespace lodgeview::roomcheck {
 
 struct NamedCheck {
-    std::string name;  // "NGTV.INI", "server", ...
+    std::string name; // "NGTV.INI", "server", ...
     CheckResult result;
 };
 

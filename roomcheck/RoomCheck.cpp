@@ -63,7 +63,8 @@ CheckResult CheckSettings(const std::string& folder)
 {
     const std::string file = SettingsFile(folder);
     if (::access(file.c_str(), R_OK) != 0)
-        return Fail(file + ": " + std::strerror(errno) + " (copy NGTV.INI.default beside it to NGTV.INI, then set the server with SetupPanel)");
+        return Fail(file + ": " + std::strerror(errno) +
+                    " (copy NGTV.INI.default beside it to NGTV.INI, then set the server with SetupPanel)");
     std::vector<std::string> problems;
     const std::string httpPort = Read(folder, "HTTP", "PORT");
     const std::string udpPort = Read(folder, "SERVER", "PORT");
@@ -71,7 +72,8 @@ CheckResult CheckSettings(const std::string& folder)
     if (!IsPort(httpPort))
         problems.push_back("[HTTP] PORT \"" + httpPort + "\" is not a port (set the VOD server's HTTP port with SetupPanel)");
     if (!IsPort(udpPort))
-        problems.push_back("[SERVER] PORT \"" + udpPort + "\" is not a port (set the port of the server's announcements with SetupPanel)");
+        problems.push_back("[SERVER] PORT \"" + udpPort +
+                           "\" is not a port (set the port of the server's announcements with SetupPanel)");
     if (ip.empty())
         problems.push_back("[SERVER] IP is empty (the server finder fills it once it finds a server; or set it with SetupPanel)");
     const std::string options = Read(folder, "PLAYER", "Options");

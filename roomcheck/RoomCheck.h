@@ -12,8 +12,8 @@ namespace lodgeview::roomcheck {
 
 struct CheckResult {
     bool ok = false;
-    std::string detail;  // what was found, or what is wrong and what to do about it
-    std::int64_t milliseconds = 0;  // how long the check took
+    std::string detail;            // what was found, or what is wrong and what to do about it
+    std::int64_t milliseconds = 0; // how long the check took
 };
 
 // Decimal digits naming a TCP or UDP port, 1 to 65535.

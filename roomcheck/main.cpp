@@ -81,14 +81,15 @@ std::optional<ServerAddress> ParseServer(const std::string& text)
 
 int Usage(FILE* to, int code)
 {
-    std::fprintf(to, "usage: roomcheck [--server HOST:PORT] [--json] [--prometheus FILE [--room ROOM]]\n"
-                     "Checks this room PC's installation, its VOD server and the media and page engines.\n"
-                     "  --server HOST:PORT  check that server instead of NGTV.INI's [SERVER] IP and [HTTP] PORT\n"
-                     "  --json              one JSON object per check and line instead of the text lines\n"
-                     "  --prometheus FILE   also write the results for node_exporter's textfile collector to FILE\n"
-                     "                      (replaced atomically; name it *.prom)\n"
-                     "  --room ROOM         the room label of those results (default %s, the room number the\n"
-                     "                      player sends)\n",
+    std::fprintf(to,
+                 "usage: roomcheck [--server HOST:PORT] [--json] [--prometheus FILE [--room ROOM]]\n"
+                 "Checks this room PC's installation, its VOD server and the media and page engines.\n"
+                 "  --server HOST:PORT  check that server instead of NGTV.INI's [SERVER] IP and [HTTP] PORT\n"
+                 "  --json              one JSON object per check and line instead of the text lines\n"
+                 "  --prometheus FILE   also write the results for node_exporter's textfile collector to FILE\n"
+                 "                      (replaced atomically; name it *.prom)\n"
+                 "  --room ROOM         the room label of those results (default %s, the room number the\n"
+                 "                      player sends)\n",
                  kRoomNumber);
     return code;
 }

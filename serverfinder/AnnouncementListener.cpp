@@ -37,7 +37,7 @@ void AnnouncementListener::Start(int port)
     }
     socket_ = s;
     worker_ = std::make_unique<Worker>();
-    Worker* worker = worker_.get();  // outlives its job: its destructor joins it
+    Worker* worker = worker_.get(); // outlives its job: its destructor joins it
     worker->Post([this, worker, s](const std::atomic<bool>& stopping) {
         std::vector<char> buffer(kDatagramBuffer);
         std::set<std::string> handedOver;
@@ -60,7 +60,7 @@ void AnnouncementListener::Start(int port)
 
 void AnnouncementListener::Stop()
 {
-    worker_.reset();  // joins the receiving loop
+    worker_.reset(); // joins the receiving loop
     if (socket_ >= 0)
         ::close(socket_);
     socket_ = -1;

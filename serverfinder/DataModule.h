@@ -6,10 +6,10 @@
 namespace lodgeview::serverfinder {
 
 struct TDM {
-    std::string AppPath;       // the program's folder, with a trailing "/"
-    std::string PortSuffix;    // [HTTP] PORT as ":" + value, "" when the value is empty
-    std::string AnnouncePort;  // [SERVER] PORT as written; a number only where it is used
-    std::string ServerIP;      // [SERVER] IP; cleared and refilled by the search
+    std::string AppPath;      // the program's folder, with a trailing "/"
+    std::string PortSuffix;   // [HTTP] PORT as ":" + value, "" when the value is empty
+    std::string AnnouncePort; // [SERVER] PORT as written; a number only where it is used
+    std::string ServerIP;     // [SERVER] IP; cleared and refilled by the search
     // Senders of announcements in order of first arrival, each once.
     std::vector<std::string> ServerCandidates;
 

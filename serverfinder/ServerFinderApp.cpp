@@ -24,7 +24,7 @@ int RunServerFinder(int argc, char** argv)
         return 0;
 
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);  // the window's closing ends the program itself
+    app.setQuitOnLastWindowClosed(false); // the window's closing ends the program itself
     TDM dm;
     dm.DataModuleCreate(ExecutableFolder());
     QtClock clock;

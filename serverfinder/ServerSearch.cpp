@@ -39,8 +39,7 @@ std::optional<long> LoadFigure(const ServiceReply& reply)
     return figure && *figure <= kMaxLoadFigure ? std::optional<long>(*figure) : std::nullopt;
 }
 
-std::optional<long> AskLoadFigure(const std::string& candidate, const std::string& portSuffix,
-                                  const std::atomic<bool>* abort)
+std::optional<long> AskLoadFigure(const std::string& candidate, const std::string& portSuffix, const std::atomic<bool>* abort)
 {
     std::optional<long> figure;
     try {
@@ -67,14 +66,11 @@ std::optional<std::size_t> ChooseByLoad(const std::vector<std::optional<long>>& 
 }
 
 ServerSearch::ServerSearch(TDM& dm, Clock& clock, ServerCheckView& view, std::string updaterProgram)
-    : dm_(dm),
-      view_(view),
-      updaterProgram_(std::move(updaterProgram)),
+    : dm_(dm), view_(view), updaterProgram_(std::move(updaterProgram)),
       IdUDPServer_([this](const std::string& sender) { IdUDPServerUDPRead(sender); }),
       tmServerCheck_(clock.NewTimer(kFirstTick, [this] { Step("tmServerCheckTimer", [this] { StartListening(); }); })),
       tmSearchEnd_(clock.NewTimer(kListenTime, [this] { Step("tmServerCheckTimer", [this] { Decide(); }); }))
-{
-}
+{}
 
 ServerSearch::~ServerSearch() { StopSearch(); }
 
@@ -90,7 +86,7 @@ void ServerSearch::Step(const char* name, const std::function<void()>& step)
 void ServerSearch::StopSearch()
 {
     stage_ = Stage::Over;
-    abort_->store(true);  // first, so that the requests end side by side
+    abort_->store(true); // first, so that the requests end side by side
     tmServerCheck_->Stop();
     tmSearchEnd_->Stop();
     IdUDPServer_.Stop();
@@ -117,16 +113,15 @@ void ServerSearch::FormShow()
     }
     stage_ = Stage::Checking;
     checker_ = std::make_unique<Worker>();
-    Worker* worker = checker_.get();  // outlives its job: its destructor joins it
+    Worker* worker = checker_.get(); // outlives its job: its destructor joins it
     TDM checked = dm_;
     checked.ServerIP = stored;
     worker->Post([this, worker, checked, abort = abort_](const std::atomic<bool>&) {
         bool answered = false;
         // A quick check that fails in any way leads to the search.
         Guarded("IF-ONS-43", [&] { answered = StoredServerAnswers(checked, abort.get()); });
-        worker->PostResult([this, answered, stored = checked.ServerIP] {
-            Step("FormShow", [&] { QuickCheckDone(answered, stored); });
-        });
+        worker->PostResult(
+            [this, answered, stored = checked.ServerIP] { Step("FormShow", [&] { QuickCheckDone(answered, stored); }); });
     });
 }
 
@@ -175,11 +170,11 @@ void ServerSearch::Decide()
     figuresPending_ = candidates.size();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         Worker* worker = askers_.emplace_back(std::make_unique<Worker>()).get();
-        worker->Post([this, worker, i, candidate = candidates[i], portSuffix = dm_.PortSuffix,
-                      abort = abort_](const std::atomic<bool>&) {
-            const std::optional<long> figure = AskLoadFigure(candidate, portSuffix, abort.get());
-            worker->PostResult([this, i, figure] { Step("IF-ONS-37", [&] { LoadFigureArrived(i, figure); }); });
-        });
+        worker->Post(
+            [this, worker, i, candidate = candidates[i], portSuffix = dm_.PortSuffix, abort = abort_](const std::atomic<bool>&) {
+                const std::optional<long> figure = AskLoadFigure(candidate, portSuffix, abort.get());
+                worker->PostResult([this, i, figure] { Step("IF-ONS-37", [&] { LoadFigureArrived(i, figure); }); });
+            });
     }
 }
 

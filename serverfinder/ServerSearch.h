@@ -125,15 +125,15 @@ private:
     std::string updaterProgram_;
     std::optional<int> announcePort_;
     AnnouncementListener IdUDPServer_;
-    std::unique_ptr<ClockTimer> tmServerCheck_;  // the first tick, after kFirstTick
-    std::unique_ptr<ClockTimer> tmSearchEnd_;    // the end of listening, kListenTime later
+    std::unique_ptr<ClockTimer> tmServerCheck_; // the first tick, after kFirstTick
+    std::unique_ptr<ClockTimer> tmSearchEnd_;   // the end of listening, kListenTime later
     Stage stage_ = Stage::Created;
     bool closed_ = false;
     // Set when the search stops: every request under way ends within about a second.
     std::shared_ptr<std::atomic<bool>> abort_ = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<Worker> checker_;              // the quick check
-    std::vector<std::unique_ptr<Worker>> askers_;  // one per candidate
-    std::vector<std::optional<long>> figures_;     // by candidate
+    std::unique_ptr<Worker> checker_;             // the quick check
+    std::vector<std::unique_ptr<Worker>> askers_; // one per candidate
+    std::vector<std::optional<long>> figures_;    // by candidate
     std::size_t figuresPending_ = 0;
 };
 

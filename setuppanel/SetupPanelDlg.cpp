@@ -35,12 +35,8 @@ QImage Picture(const char* name) { return QImage(QString(":/setuppanel/") + name
 } // namespace
 
 CSetupPanelDlg::CSetupPanelDlg(std::string iniFile, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
-    , iniFile_(std::move(iniFile))
-    , saved_(ReadSetupCaptions(iniFile_))
-    , editing_(saved_)
-    , background_(QPixmap::fromImage(Picture("background.png")))
-    , editor_(new QLineEdit(this))
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), iniFile_(std::move(iniFile)), saved_(ReadSetupCaptions(iniFile_)),
+      editing_(saved_), background_(QPixmap::fromImage(Picture("background.png"))), editor_(new QLineEdit(this))
 {
     new DragAnywhere(*this);
     showWarning = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok); };
@@ -84,10 +80,7 @@ CSetupPanelDlg::CSetupPanelDlg(std::string iniFile, QWidget* parent)
     ShowEditing();
 }
 
-void CSetupPanelDlg::paintEvent(QPaintEvent*)
-{
-    QPainter(this).drawPixmap(0, 0, background_);
-}
+void CSetupPanelDlg::paintEvent(QPaintEvent*) { QPainter(this).drawPixmap(0, 0, background_); }
 
 void CSetupPanelDlg::keyPressEvent(QKeyEvent* event)
 {
@@ -102,32 +95,39 @@ void CSetupPanelDlg::keyPressEvent(QKeyEvent* event)
 
 void CSetupPanelDlg::LabelClick(std::size_t row)
 {
-    Guarded("LabelClick", [&] {
-        const std::optional<std::string> opened = editing_.LabelClick(row, editor_->text().toStdString());
-        ShowEditing();
-        if (!opened)
-            return;
-        editor_->setGeometry(values_[row]->geometry());
-        editor_->setText(QString::fromStdString(*opened));
-        editor_->show();
-        editor_->raise();
-        editor_->setFocus();
-    }, Warning());
+    Guarded(
+        "LabelClick",
+        [&] {
+            const std::optional<std::string> opened = editing_.LabelClick(row, editor_->text().toStdString());
+            ShowEditing();
+            if (!opened)
+                return;
+            editor_->setGeometry(values_[row]->geometry());
+            editor_->setText(QString::fromStdString(*opened));
+            editor_->show();
+            editor_->raise();
+            editor_->setFocus();
+        },
+        Warning());
 }
 
 void CSetupPanelDlg::EnterKey()
 {
-    Guarded("EnterKey", [&] {
-        editing_.Enter(editor_->text().toStdString());
-        ShowEditing();
-    }, Warning());
+    Guarded(
+        "EnterKey",
+        [&] {
+            editing_.Enter(editor_->text().toStdString());
+            ShowEditing();
+        },
+        Warning());
 }
 
 void CSetupPanelDlg::SaveClick()
 {
     // Only committed captions are saved, and of them only those the technician changed: text still
     // open in the editor is not.
-    Guarded("SaveClick", [&] { SaveSetupCaptions(iniFile_, editing_.Captions(), saved_); },
+    Guarded(
+        "SaveClick", [&] { SaveSetupCaptions(iniFile_, editing_.Captions(), saved_); },
         Warning(QString::fromUtf8("설정을 저장하지 못했습니다.\n")));
 }
 

@@ -41,7 +41,7 @@ private:
     ErrorSink Warning(const QString& lead = {});
 
     std::string iniFile_;
-    SetupCaptions saved_;  // the captions as read, or as last saved
+    SetupCaptions saved_; // the captions as read, or as last saved
     SetupEditing editing_;
     QPixmap background_;
     std::array<CHoverButton*, kSetupRows.size()> values_{};

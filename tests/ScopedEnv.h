@@ -9,8 +9,7 @@ namespace lodgeview::test {
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value)
-        : name_(name)
+    ScopedEnv(const char* name, const char* value) : name_(name)
     {
         if (const char* old = ::getenv(name))
             saved_ = old;

@@ -40,8 +40,8 @@ public:
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         for (std::filesystem::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
             if (it->is_directory(ec) && !it->is_symlink(ec))
-                std::filesystem::permissions(
-                    it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                             ec);
         }
         std::filesystem::remove_all(path_, ec);
     }

@@ -49,19 +49,21 @@ void PlayerApp::BuildMovieSession(WebBrowser& loading, WebBrowser& menu, WebBrow
 
     SessionSeams seams;
     seams.purchase = [](const std::string& url) {
-        std::array<char, 255> order{};  // the order number, which the player does not use
+        std::array<char, 255> order{}; // the order number, which the player does not use
         return doPPV(url.c_str(), order.data());
     };
     seams.logoChange = [](bool variant) { LogoChange(variant ? 1 : 0); };
     seams.warn = warn;
     // The session's exchanges go out from its worker, each with a client of its own that the
     // session's end aborts: closing the program never waits for a slow server.
-    session_ = std::make_unique<MovieSession>(dm_, *playback_,
-        SessionControls{*vlc_, *mediaControl_, loading, *window, *statusTimer_}, clock_, SessionLink{}, seams);
+    session_ = std::make_unique<MovieSession>(
+        dm_, *playback_, SessionControls{*vlc_, *mediaControl_, loading, *window, *statusTimer_}, clock_, SessionLink{}, seams);
     session_->KeepViewingRecord(dm_.AppPath + kViewingRecordName);
     // Inside the window's close: the movie stops as the window hides.
-    QObject::connect(window, &TfrmMorvikPlayer::Closing, window,
-        [this, warn] { Guarded("FormClose", [this] { session_->FormClose(); }, warn); });
+    QObject::connect(window, &TfrmMorvikPlayer::Closing, window, [this, warn] {
+        Guarded(
+            "FormClose", [this] { session_->FormClose(); }, warn);
+    });
 
     ChannelSeams channelSeams;
     channelSeams.askResidentNumber = [window]() -> std::optional<std::string> {
@@ -92,10 +94,12 @@ void PlayerApp::StatusTimerTimer()
 void PlayerApp::StartMediaPlayer()
 {
     // Without libVLC the player is of no use: as when it fails at start-up, the message and the end.
-    Guarded("StartMediaPlayer", [this] { vlc_->StartLibVlc(); }, [](const std::string& message) {
-        QMessageBox::critical(nullptr, "Lodgeview TV", QString::fromStdString(message));
-        QCoreApplication::exit(1);
-    });
+    Guarded(
+        "StartMediaPlayer", [this] { vlc_->StartLibVlc(); },
+        [](const std::string& message) {
+            QMessageBox::critical(nullptr, "Lodgeview TV", QString::fromStdString(message));
+            QCoreApplication::exit(1);
+        });
 }
 
 int PlayerApp::Run(const std::vector<std::string>& args)
@@ -133,8 +137,8 @@ int PlayerApp::Run(const std::vector<std::string>& args)
         return 1;
     }
 
-    frontListener_ = std::make_unique<PlayerFrontListener>(
-        [this] { Guarded("BringToFront", [this] { mainForm_->BringToFront(); }); });
+    frontListener_ =
+        std::make_unique<PlayerFrontListener>([this] { Guarded("BringToFront", [this] { mainForm_->BringToFront(); }); });
     if (!frontListener_->Listen()) {
         // Another player of this user runs and has been asked to come to the front.
         return 0;
@@ -147,7 +151,7 @@ int PlayerApp::Run(const std::vector<std::string>& args)
     QObject::connect(mainForm_.get(), &TfrmMorvikPlayer::ProgramEnd, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     TraceFirstPaint(*mainForm_, "main window shown");
     mainForm_->Start();
-    NotifyMainProcessReady();  // under the terminal's systemd unit: restarts follow this process
+    NotifyMainProcessReady(); // under the terminal's systemd unit: restarts follow this process
     // libVLC's start (its plug-ins) would take longer than everything the window's first paint
     // needs: it follows that paint, or comes at once when the window starts hidden. Nothing asks
     // for it before: the menu pages load at the status timer's first tick.

@@ -79,11 +79,7 @@ struct SectionSpan {
 // A read-only view of a profile file's text; the views it hands out point into that text.
 class Profile {
 public:
-    explicit Profile(const std::string& text)
-        : text_(text)
-        , lines_(SplitLines(text))
-    {
-    }
+    explicit Profile(const std::string& text) : text_(text), lines_(SplitLines(text)) {}
 
     const Line& LineAt(std::size_t index) const { return lines_[index]; }
 
@@ -110,7 +106,8 @@ public:
         std::vector<std::string> names;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             const std::optional<std::string_view> found = SectionName(Content(i));
-            if (found && std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsIgnoringAsciiCase(n, *found); }))
+            if (found && std::none_of(names.begin(), names.end(),
+                                      [&](const std::string& n) { return EqualsIgnoringAsciiCase(n, *found); }))
                 names.emplace_back(*found);
         }
         return names;
@@ -168,8 +165,8 @@ std::string ResolveFileName(const std::string& file)
         return file;
     const std::string name = path.filename().string();
     std::optional<std::string> match;
-    for (fs::directory_iterator it(path.has_parent_path() ? path.parent_path() : fs::path("."), ec), end;
-         !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(path.has_parent_path() ? path.parent_path() : fs::path("."), ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
         if (EqualsIgnoringAsciiCase(candidate, name) && (!match || candidate < *match))
             match = candidate;
@@ -232,8 +229,7 @@ fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.p
 // the rename shows them the old or the new file.
 class FolderLock {
 public:
-    FolderLock(const fs::path& folder, const std::string& file)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    FolderLock(const fs::path& folder, const std::string& file) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         int err = fd_ < 0 ? errno : 0;
         while (err == 0 && ::flock(fd_, LOCK_EX) != 0) {
@@ -270,10 +266,9 @@ void RemoveStaleTemporaries(const fs::path& file)
         // The writer's process id runs up to the next ".".
         const std::size_t dot = name.find('.', prefix.size());
         const std::optional<pid_t> writer =
-            dot == std::string::npos
-                ? std::nullopt
-                : ReadInteger<pid_t>(std::string_view(name).substr(prefix.size(), dot - prefix.size()),
-                                     IntegerSyntax().WithSign(IntegerSign::MinusOnly));
+            dot == std::string::npos ? std::nullopt
+                                     : ReadInteger<pid_t>(std::string_view(name).substr(prefix.size(), dot - prefix.size()),
+                                                          IntegerSyntax().WithSign(IntegerSign::MinusOnly));
         if (writer && *writer > 0 && ::kill(*writer, 0) != 0 && errno == ESRCH)
             ::unlink(it->path().c_str());
     }
@@ -326,7 +321,7 @@ void AppendSection(std::string& text, std::string_view section, const std::strin
 } // namespace
 
 std::string ReadIniText(const std::string& file, const std::string& section, const std::string& key,
-    const std::string& defaultValue, std::size_t maxLength)
+                        const std::string& defaultValue, std::size_t maxLength)
 {
     std::string text;
     if (ReadProfileFile(ResolveFileName(file), text, nullptr) == 0) {
@@ -355,8 +350,7 @@ void WriteIniText(const std::string& file, const std::string& section, const std
             text.replace(line.begin, line.end - line.begin, std::string(found->name) + "=" + value + "\r\n");
         } else {
             const Line& last = profile.LineAt(span->lastNonBlank);
-            text.insert(
-                last.end, (last.contentEnd == last.end ? "\r\n" : "") + std::string(keyName) + "=" + value + "\r\n");
+            text.insert(last.end, (last.contentEnd == last.end ? "\r\n" : "") + std::string(keyName) + "=" + value + "\r\n");
         }
         return true;
     });
@@ -365,8 +359,8 @@ void WriteIniText(const std::string& file, const std::string& section, const std
 bool IniSectionExists(const std::string& file, const std::string& section)
 {
     std::string text;
-    return ReadProfileFile(ResolveFileName(file), text, nullptr) == 0
-        && Profile(text).FindSection(TrimBlanks(section)).has_value();
+    return ReadProfileFile(ResolveFileName(file), text, nullptr) == 0 &&
+           Profile(text).FindSection(TrimBlanks(section)).has_value();
 }
 
 std::vector<std::string> ReadIniSectionNames(const std::string& file)

@@ -16,7 +16,7 @@ namespace lodgeview {
 // Longest value each program reads; longer values are cut. Values a program writes back are read
 // whole (std::string::npos): the settings editor's and the deployment step's [PLAYER] OPTIONS.
 constexpr std::size_t kPlayerIniValueMax = 2047; // RVMC, RVSC
-constexpr std::size_t kToolIniValueMax = 259; // OvlSync, RVDM, OverlayKit
+constexpr std::size_t kToolIniValueMax = 259;    // OvlSync, RVDM, OverlayKit
 
 // A profile file could not be read for rewriting or could not be replaced. The message names the
 // file and the cause; the file on disk is unchanged.
@@ -30,7 +30,7 @@ public:
 // When `file` does not exist as spelt, a file in the same folder whose name differs only in ASCII
 // case is read instead.
 std::string ReadIniText(const std::string& file, const std::string& section, const std::string& key,
-    const std::string& defaultValue, std::size_t maxLength = kPlayerIniValueMax);
+                        const std::string& defaultValue, std::size_t maxLength = kPlayerIniValueMax);
 
 // Sets one key, keeping every other line of the file byte for byte; the lines it writes end in
 // CR LF. Creates the file (not its folder) when missing. The file is replaced atomically with its
@@ -40,8 +40,7 @@ std::string ReadIniText(const std::string& file, const std::string& section, con
 // "=" or a leading "[" (key), and for a value holding CR or LF; throws IniError when it cannot write,
 // which includes a file without any write permission bit (read-only, even for root) and one the user
 // may not write.
-void WriteIniText(
-    const std::string& file, const std::string& section, const std::string& key, const std::string& value);
+void WriteIniText(const std::string& file, const std::string& section, const std::string& key, const std::string& value);
 
 // Replaces the whole file with `text`, as WriteIniText replaces it (the folder lock, the permission
 // rules, a temporary file flushed to disk and renamed over it, the link written through), without

@@ -5,6 +5,7 @@
 
 namespace lodgeview {
 
-inline constexpr std::array<const char*, 3> kRequiredPlayerOptions = {"sub-filter=logo", "aspect-ratio=16:9", "no-video-title-show"};
+inline constexpr std::array<const char*, 3> kRequiredPlayerOptions = {"sub-filter=logo", "aspect-ratio=16:9",
+                                                                      "no-video-title-show"};
 
 } // namespace lodgeview

@@ -52,6 +52,6 @@ enum class RegValueKind { String = 0, Integer = 1, Boolean = 2, DateTime = 3, Fl
 // must be a 32-bit decimal integer and Boolean "0" or "1", else std::invalid_argument. Throws
 // IniError when the file cannot be rewritten.
 bool WriteRegValue(const std::string& key, const std::string& name, const std::string& value,
-    RegValueKind kind = RegValueKind::String);
+                   RegValueKind kind = RegValueKind::String);
 
 } // namespace lodgeview

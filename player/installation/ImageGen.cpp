@@ -24,7 +24,7 @@ namespace {
 
 using lodgeview::kPanelColour;
 
-const QColor kMenuKey(70, 70, 70);  // transparent colour of the menu strips
+const QColor kMenuKey(70, 70, 70); // transparent colour of the menu strips
 const QColor kAccent(243, 156, 18);
 const QColor kLight(230, 230, 230);
 
@@ -186,7 +186,8 @@ void CaptionButtons()
     MediaButton("caption_tray_%1.bmp", kSize, [](QPainter& p, const QRectF& r) {
         p.drawLine(r.bottomLeft(), r.bottomRight());
         const qreal mid = r.center().x(), arrow = r.height() * 0.7;
-        p.drawPolygon(QPolygonF({QPointF(r.left() + 1, r.top()), QPointF(r.right() - 1, r.top()), QPointF(mid, r.top() + arrow)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(r.left() + 1, r.top()), QPointF(r.right() - 1, r.top()), QPointF(mid, r.top() + arrow)}));
     });
     MediaButton("caption_close_%1.bmp", kSize, [](QPainter& p, const QRectF& r) {
         p.drawLine(r.topLeft(), r.bottomRight());
@@ -197,7 +198,7 @@ void CaptionButtons()
 // A flat labelled button in two or three looks (normal, pointer over, pressed), on the colour of
 // the panel it sits on.
 void LabelButton(const QString& name, int w, int h, const QString& label, const QColor& face, const QColor& ink,
-    const QColor& ground = kPanelColour)
+                 const QColor& ground = kPanelColour)
 {
     QImage image = Canvas(w, h, ground);
     QPainter p(&image);
@@ -326,8 +327,7 @@ void SearchAnimation()
         for (int step = 17; step >= 0; --step) {
             const double a = (200 - step * 11) / 255.0;
             const auto mix = [a](int from, int to) { return int(from + (to - from) * a); };
-            p.setBrush(QColor(mix(screen.red(), glow.red()), mix(screen.green(), glow.green()),
-                              mix(screen.blue(), glow.blue())));
+            p.setBrush(QColor(mix(screen.red(), glow.red()), mix(screen.green(), glow.green()), mix(screen.blue(), glow.blue())));
             p.drawPie(disc, int(lead * 16), (step + 1) * 5 * 16);
         }
         p.setPen(QPen(line, 1.5));
@@ -392,35 +392,42 @@ void SetupPanelPictures(const QString& folder)
     Save(background, "background.png", folder);
 
     const QColor faces[3] = {QColor(58, 92, 133), QColor(84, 120, 163), kAccent};
-    Save(Strip(68, 21, [&](QPainter& q, const QRect& r, int f) { q.fillRect(r.adjusted(1, 1, -1, -1), faces[f]); }),
-        "label.png", folder);
+    Save(Strip(68, 21, [&](QPainter& q, const QRect& r, int f) { q.fillRect(r.adjusted(1, 1, -1, -1), faces[f]); }), "label.png",
+         folder);
     const QColor fields[3] = {QColor(250, 250, 250), QColor(255, 248, 222), QColor(226, 229, 236)};
-    Save(Strip(147, 21, [&](QPainter& q, const QRect& r, int f) {
-        q.fillRect(r.adjusted(1, 1, -1, -1), f == 1 ? kAccent : line);
-        q.fillRect(r.adjusted(2, 2, -2, -2), fields[f]);
-    }), "value.png", folder);
+    Save(Strip(147, 21,
+               [&](QPainter& q, const QRect& r, int f) {
+                   q.fillRect(r.adjusted(1, 1, -1, -1), f == 1 ? kAccent : line);
+                   q.fillRect(r.adjusted(2, 2, -2, -2), fields[f]);
+               }),
+         "value.png", folder);
     // A diskette.
-    Save(Strip(20, 20, [&](QPainter& q, const QRect& r, int f) {
-        q.setPen(Qt::NoPen);
-        q.setBrush(faces[f]);
-        q.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 3, 3);
-        const QColor ink = f == 2 ? QColor(Qt::black) : kLight;
-        const int x = r.left();
-        q.setBrush(ink);
-        q.drawPolygon(QPolygon({QPoint(x + 4, 4), QPoint(x + 14, 4), QPoint(x + 16, 6), QPoint(x + 16, 16), QPoint(x + 4, 16)}));
-        q.fillRect(QRect(x + 7, 4, 6, 4), faces[f]); // the shutter
-        q.fillRect(QRect(x + 11, 5, 1, 2), ink);
-        q.fillRect(QRect(x + 6, 10, 8, 5), faces[f]); // the label
-        q.fillRect(QRect(x + 7, 12, 6, 1), ink);
-    }), "save.png", folder);
-    Save(Strip(41, 15, [&](QPainter& q, const QRect& r, int f) {
-        q.setPen(Qt::NoPen);
-        q.setBrush(faces[f]);
-        q.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
-        q.setFont(Font(10));
-        q.setPen(f == 2 ? QColor(Qt::black) : kLight);
-        q.drawText(r, Qt::AlignCenter, QString::fromUtf8("닫기"));
-    }), "close.png", folder);
+    Save(Strip(20, 20,
+               [&](QPainter& q, const QRect& r, int f) {
+                   q.setPen(Qt::NoPen);
+                   q.setBrush(faces[f]);
+                   q.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 3, 3);
+                   const QColor ink = f == 2 ? QColor(Qt::black) : kLight;
+                   const int x = r.left();
+                   q.setBrush(ink);
+                   q.drawPolygon(
+                       QPolygon({QPoint(x + 4, 4), QPoint(x + 14, 4), QPoint(x + 16, 6), QPoint(x + 16, 16), QPoint(x + 4, 16)}));
+                   q.fillRect(QRect(x + 7, 4, 6, 4), faces[f]); // the shutter
+                   q.fillRect(QRect(x + 11, 5, 1, 2), ink);
+                   q.fillRect(QRect(x + 6, 10, 8, 5), faces[f]); // the label
+                   q.fillRect(QRect(x + 7, 12, 6, 1), ink);
+               }),
+         "save.png", folder);
+    Save(Strip(41, 15,
+               [&](QPainter& q, const QRect& r, int f) {
+                   q.setPen(Qt::NoPen);
+                   q.setBrush(faces[f]);
+                   q.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
+                   q.setFont(Font(10));
+                   q.setPen(f == 2 ? QColor(Qt::black) : kLight);
+                   q.drawText(r, Qt::AlignCenter, QString::fromUtf8("닫기"));
+               }),
+         "close.png", folder);
 
     // Three sliders.
     SaveIcon(folder, band, [](QPainter& icon) {
@@ -465,17 +472,20 @@ void OvlSyncPictures(const QString& folder)
     SaveIcon(folder, QColor(26, 44, 72), [](QPainter& icon) {
         icon.setBrush(kAccent);
         icon.drawPolygon(QPolygonF({QPointF(16, 25), QPointF(8, 14), QPointF(13, 14), QPointF(13, 6), QPointF(19, 6),
-                                 QPointF(19, 14), QPointF(24, 14)}));
+                                    QPointF(19, 14), QPointF(24, 14)}));
     });
 }
 
 // The player's 64 x 64 icon for the desktop's menu: a play sign.
 void DesktopIcon(const QString& folder)
 {
-    SaveIcon(folder, kPanelColour, [](QPainter& icon) {
-        icon.setBrush(kAccent);
-        icon.drawPolygon(QPolygonF({QPointF(11, 7), QPointF(25, 16), QPointF(11, 25)}));
-    }, "lodgeview.png", 64);
+    SaveIcon(
+        folder, kPanelColour,
+        [](QPainter& icon) {
+            icon.setBrush(kAccent);
+            icon.drawPolygon(QPolygonF({QPointF(11, 7), QPointF(25, 16), QPointF(11, 25)}));
+        },
+        "lodgeview.png", 64);
 }
 
 } // namespace

@@ -87,10 +87,7 @@ void Apply(QWidget* widget, const std::optional<bool>& shown)
 
 } // namespace
 
-QPoint HomePosition(const QSize& usableScreen)
-{
-    return {usableScreen.width() / 2 - 501, usableScreen.height() / 2 - 285};
-}
+QPoint HomePosition(const QSize& usableScreen) { return {usableScreen.width() / 2 - 501, usableScreen.height() / 2 - 285}; }
 
 TfrmMorvikPlayer::TfrmMorvikPlayer(const TDM& settings, MainWindowControls controls, HttpClient& http, Clock& clock,
                                    ClockTimer& statusTimer, QWidget* parent)
@@ -105,9 +102,7 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(const TDM& settings, MainWindowControls contr
         if (homePending_)
             PlaceAtHome();
     });
-    showWarning = [this](const QString& text) {
-        QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes);
-    };
+    showWarning = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes); };
     openDocument = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
 
     BuildLayout();
@@ -124,12 +119,12 @@ TfrmMorvikPlayer::TfrmMorvikPlayer(const TDM& settings, MainWindowControls contr
     btnMainMenuClick(0);
     if (controls_.NewMediaWeb.browser) {
         connect(&controls_.NewMediaWeb.browser->events, &WebBrowserEvents::DocumentComplete, this,
-            [this](bool topFrame, const std::string&) {
-                Guarded("NewMediaWebDocumentComplete", [&] {
-                    if (topFrame)
-                        controls_.NewMediaWeb.browser->RunScript("document.body && (document.body.style.border = 'none');");
+                [this](bool topFrame, const std::string&) {
+                    Guarded("NewMediaWebDocumentComplete", [&] {
+                        if (topFrame)
+                            controls_.NewMediaWeb.browser->RunScript("document.body && (document.body.style.border = 'none');");
+                    });
                 });
-            });
     }
     LoadTitlePicture("lodgeview_logo.jpg");
     btnCartoon_->SetPictureUp(QPixmap(ImagePath("btn_c01.bmp")));
@@ -199,7 +194,8 @@ private:
 template <typename Work>
 void TfrmMorvikPlayer::UserAction(const char* handler, Work&& work)
 {
-    Guarded(handler, std::forward<Work>(work), [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
+    Guarded(handler, std::forward<Work>(work),
+            [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
 }
 
 void TfrmMorvikPlayer::DockMediaControl(TfrmMediaControl& panel)
@@ -219,10 +215,7 @@ void TfrmMorvikPlayer::DockMediaControl(TfrmMediaControl& panel)
         modes_->WindowShown();
 }
 
-QString TfrmMorvikPlayer::ImagePath(const QString& file) const
-{
-    return QString::fromStdString(dm_.AppPath) + "Images/" + file;
-}
+QString TfrmMorvikPlayer::ImagePath(const QString& file) const { return QString::fromStdString(dm_.AppPath) + "Images/" + file; }
 
 void TfrmMorvikPlayer::BuildLayout()
 {
@@ -231,7 +224,7 @@ void TfrmMorvikPlayer::BuildLayout()
     root->setSpacing(0);
     caption_ = new TCaptionBar(*this, ImagePath(""));
     connect(caption_, &TCaptionBar::ButtonClick, this,
-        [this](TCaptionBar::Button button) { UserAction("CaptionButtonClick", [&] { CaptionButtonClick(button); }); });
+            [this](TCaptionBar::Button button) { UserAction("CaptionButtonClick", [&] { CaptionButtonClick(button); }); });
     root->addWidget(caption_);
     new EdgeGrips(*this, kBorderWidth);
     contMainBG_ = Container(this, "contMainBG");
@@ -254,7 +247,8 @@ void TfrmMorvikPlayer::BuildLayout()
         button->setCursor(Qt::PointingHandCursor);
         // Only the movie and cartoon buttons are ever offered; the others stay hidden.
         button->setVisible(n == 0);
-        connect(button, &TImageButton::clicked, this, [this, n] { UserAction("btnMainMenuClick", [&] { btnMainMenuClick(n); }); });
+        connect(button, &TImageButton::clicked, this,
+                [this, n] { UserAction("btnMainMenuClick", [&] { btnMainMenuClick(n); }); });
         menu->addWidget(button);
         imgLink_[static_cast<std::size_t>(n)] = button;
     }
@@ -283,7 +277,8 @@ void TfrmMorvikPlayer::BuildLayout()
     imgWebPrev_->SetTag(1);
     for (TImageButton* b : {imgWebBack_, imgWebPrev_}) {
         b->setFixedSize(30, 30);
-        connect(b, &TImageButton::clicked, this, [this, b] { UserAction("imgWebMoveClick", [&] { imgWebMoveClick(b->Tag()); }); });
+        connect(b, &TImageButton::clicked, this,
+                [this, b] { UserAction("imgWebMoveClick", [&] { imgWebMoveClick(b->Tag()); }); });
         navRow->addWidget(b);
     }
     imgWebBack_->SetPictureUp(QPixmap(ImagePath("media_10_1.bmp")));
@@ -378,7 +373,8 @@ void TfrmMorvikPlayer::BuildTray()
         QAction* action = pmPopUp_->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(item.name);
         action->setVisible(item.visible);
-        connect(action, &QAction::triggered, this, [this, tag = item.tag] { UserAction("mmiPopupClick", [&] { mmiPopupClick(tag); }); });
+        connect(action, &QAction::triggered, this,
+                [this, tag = item.tag] { UserAction("mmiPopupClick", [&] { mmiPopupClick(tag); }); });
     }
     pmPopUp_->addSeparator()->setObjectName("N1");
     QAction* exit = pmPopUp_->addAction(QString::fromUtf8("종료"));

@@ -159,7 +159,7 @@ private:
     TCaptionBar* caption_ = nullptr;
     TImageButton *btnCartoon_ = nullptr, *imgWebBack_ = nullptr, *imgWebPrev_ = nullptr;
     QSystemTrayIcon* taskbarIcon_ = nullptr;
-    TfrmMiniWin* frmMiniWin_ = nullptr;  // created at the first close, owned by the window
+    TfrmMiniWin* frmMiniWin_ = nullptr; // created at the first close, owned by the window
     QMenu* pmPopUp_ = nullptr;
     TfrmMediaControl* panel_ = nullptr;
     std::unique_ptr<ModeWidgets> modeWidgets_;
@@ -171,7 +171,7 @@ private:
     bool exitRequested_ = false;
     bool menuCollapsed_ = false;
     bool cartoonSize_ = false;
-    int minimumWidth_ = kMinWindowWidth;  // with the frame; narrower while the menu column is collapsed
+    int minimumWidth_ = kMinWindowWidth; // with the frame; narrower while the menu column is collapsed
     bool homePending_ = false;
 };
 

@@ -33,7 +33,10 @@ MenuLayout LayoutForMenu(int tag)
         l.titlePicture = "CARTOON.bmp";
         l.pressStop = true;
         break;
-    case 2: case 3: case 4: case 5: // web services
+    case 2:
+    case 3:
+    case 4:
+    case 5: // web services
         l.contWeb = true;
         l.splMainMenu = l.contMedia = l.contMenu = false;
         l.contWebMenu = true;

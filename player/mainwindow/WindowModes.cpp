@@ -64,7 +64,8 @@ WindowModes::WindowModes(MediaPlayer& vlc, MediaControl& panel, ModeView& view, 
     : vlc_(vlc), panel_(panel), view_(view), statusTimer_(statusTimer)
 {
     // Errors of the media player in these ticks are ignored; they are only traced.
-    fullScreenTimer_ = clock.NewTimer(kFullScreenInterval, [this] { Guarded("fullScreenTimerTimer", [this] { fullScreenTimerTimer(); }); });
+    fullScreenTimer_ =
+        clock.NewTimer(kFullScreenInterval, [this] { Guarded("fullScreenTimerTimer", [this] { fullScreenTimerTimer(); }); });
     mouseTimer_ = clock.NewTimer(kMouseInterval, [this] { Guarded("MouseTimerTimer", [this] { MouseTimerTimer(); }); });
     globalTimer_ = clock.NewTimer(kGlobalInterval, [this] { Guarded("GlobalTimerTimer", [this] { GlobalTimerTimer(); }); });
 }

@@ -29,7 +29,7 @@ std::optional<PlaybackKey> PlaybackKeyOf(int qtKey, Qt::KeyboardModifiers modifi
 // the one that holds the main window.
 struct PanelSpot {
     enum Kind { Keep, Show, Hide } kind = Keep;
-    QRect frame;  // for Show
+    QRect frame; // for Show
 };
 PanelSpot DetachedPanelSpot(const std::vector<QSize>& monitors, int monitor, QPoint cursor, int panelHeight);
 

@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double kSlowestRate = 0.25, kFastestRate = 4.0;
-constexpr double kJumpShare = 0.05;  // Back and Next move by 5 % of the movie
+constexpr double kJumpShare = 0.05; // Back and Next move by 5 % of the movie
 
 // Half to even, as the player's time texts and slider moves round.
 std::int64_t RoundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
@@ -147,8 +147,8 @@ void MediaControl::Jump(JumpDirection direction)
     if (!state)
         return;
     const double step = static_cast<double>(seekMaximum_) * kJumpShare;
-    const double target = direction == JumpDirection::Back ? static_cast<double>(seekPosition_) - step
-                                                           : static_cast<double>(seekPosition_) + step;
+    const double target =
+        direction == JumpDirection::Back ? static_cast<double>(seekPosition_) - step : static_cast<double>(seekPosition_) + step;
     if (target < 0)
         return;
     MoveSeekSlider(RoundHalfEven(target));
@@ -212,10 +212,7 @@ void MediaControl::EndScrub(std::optional<double> fraction)
     RunSeekExchange(true);
 }
 
-void MediaControl::ScrubTo(std::int64_t position)
-{
-    seekPosition_ = std::clamp<std::int64_t>(position, 0, seekMaximum_);
-}
+void MediaControl::ScrubTo(std::int64_t position) { seekPosition_ = std::clamp<std::int64_t>(position, 0, seekMaximum_); }
 
 void MediaControl::SetPlayState(int code)
 {
@@ -325,8 +322,8 @@ void MediaControl::RunSeekExchange(bool withMac)
             return;
         vlc_.Stop();
         ClearPlaylist();
-        std::string url = playback_.LastMovieUrl + "&POS=" +
-                          SeekFraction(static_cast<double>(seekPosition_) / static_cast<double>(seekMaximum_));
+        std::string url = playback_.LastMovieUrl +
+                          "&POS=" + SeekFraction(static_cast<double>(seekPosition_) / static_cast<double>(seekMaximum_));
         if (withMac)
             url += "&MAC=" + GetMacText();
         vlc_.PlayItem(vlc_.Add(url, playback_.LastMovieOptions));
@@ -337,10 +334,11 @@ void MediaControl::QueueReport(const std::string& command, const std::string& pa
 {
     // The job gets copies: the settings stay with the user-interface thread. Its client aborts
     // on the worker's stop flag, so that the panel's end never waits for a slow server.
-    worker_.Post([server = ServerAddress{settings_.ServerHost, settings_.PortSuffix}, command, param](const std::atomic<bool>& stopping) {
-        CurlHttpClient http({}, &stopping);
-        ServiceClient(server, http).MediaNotice(command, param);
-    });
+    worker_.Post(
+        [server = ServerAddress{settings_.ServerHost, settings_.PortSuffix}, command, param](const std::atomic<bool>& stopping) {
+            CurlHttpClient http({}, &stopping);
+            ServiceClient(server, http).MediaNotice(command, param);
+        });
 }
 
 void MediaControl::PlayTimerTimer()
@@ -354,8 +352,8 @@ void MediaControl::PlayTimerTimer()
         if (Busy || pollPending_ || vlc_.InputState() != kInputPlaying)
             return;
         pollPending_ = true;
-        worker_.Post([this, worker = &worker_, server = ServerAddress{settings_.ServerHost, settings_.PortSuffix}, mac = GetMacText(),
-                      generation = positionGeneration_](const std::atomic<bool>& stopping) {
+        worker_.Post([this, worker = &worker_, server = ServerAddress{settings_.ServerHost, settings_.PortSuffix},
+                      mac = GetMacText(), generation = positionGeneration_](const std::atomic<bool>& stopping) {
             std::optional<double> at;
             try {
                 CurlHttpClient http({}, &stopping);

@@ -25,8 +25,8 @@ namespace lodgeview {
 class MediaControlView {
 public:
     virtual ~MediaControlView() = default;
-    virtual void ShowPlayButton(bool showsPause) = 0;  // pictures 02 (Pause) or 01 (Play)
-    virtual void ShowMuteButton(bool muted) = 0;       // pictures 09 (muted) or 08 (sound on)
+    virtual void ShowPlayButton(bool showsPause) = 0; // pictures 02 (Pause) or 01 (Play)
+    virtual void ShowMuteButton(bool muted) = 0;      // pictures 09 (muted) or 08 (sound on)
     virtual void SetPlayTimeText(const std::string& text) = 0;
     virtual void SetTotalTimeText(const std::string& text) = 0;
     virtual void SetSeekSlider(std::int64_t maximum, std::int64_t position, std::int64_t pageStep) = 0;
@@ -94,8 +94,8 @@ public:
     // Operations the main form and the movie session use.
     void SetPlayState(int code);
     // Both start the position anew: a position poll under way is no longer heard.
-    void SetTotalTime(const std::string& text);  // throws as TimeTextToMs
-    void SetPlayTime(const std::string& text);   // throws as TimeTextToMs
+    void SetTotalTime(const std::string& text); // throws as TimeTextToMs
+    void SetPlayTime(const std::string& text);  // throws as TimeTextToMs
     std::int64_t GetPosition() const;
     void SeekTo(std::int64_t ms);
     // Clamped to 0..200; when it changes, the player's volume follows and the mute picture
@@ -147,7 +147,7 @@ private:
     // sdScroll: milliseconds of the movie.
     std::int64_t seekMaximum_ = 100, seekPosition_ = 0, seekPageStep_ = 1;
     bool seekEnabled_ = true;
-    int volume_ = 200;  // sdVolume
+    int volume_ = 200; // sdVolume
     std::string playTimeText_ = "00:00:00";
     int noticeIndex_ = 0;
     bool pollPending_ = false; // a position poll is with the worker

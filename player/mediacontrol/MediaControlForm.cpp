@@ -69,7 +69,8 @@ QFont PixelFont(const QStringList& families, int pixels)
 template <typename Work>
 void TfrmMediaControl::Handle(const char* handler, Work&& work)
 {
-    Guarded(handler, std::forward<Work>(work), [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
+    Guarded(handler, std::forward<Work>(work),
+            [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
 }
 
 TfrmMediaControl::TfrmMediaControl(const TDM& settings, MediaControl& control, QWidget* parent)
@@ -125,16 +126,25 @@ void TfrmMediaControl::btnMediaControlClick(int tag)
     });
 }
 
-void TfrmMediaControl::btnMuteClick() { Handle("btnMuteClick", [this] { control_.ToggleMute(); }); }
+void TfrmMediaControl::btnMuteClick()
+{
+    Handle("btnMuteClick", [this] { control_.ToggleMute(); });
+}
 
-void TfrmMediaControl::btnRatioClick() { Handle("btnRatioClick", [this] { control_.NextAspectRatio(); }); }
+void TfrmMediaControl::btnRatioClick()
+{
+    Handle("btnRatioClick", [this] { control_.NextAspectRatio(); });
+}
 
 void TfrmMediaControl::sdVolume_Changed(int position)
 {
     Handle("sdVolume_Changed", [&] { control_.SetVolume(position); });
 }
 
-void TfrmMediaControl::sdScrollMouseDown() { Handle("sdScrollMouseDown", [this] { control_.BeginScrub(); }); }
+void TfrmMediaControl::sdScrollMouseDown()
+{
+    Handle("sdScrollMouseDown", [this] { control_.BeginScrub(); });
+}
 
 void TfrmMediaControl::sdScrollMouseUp(Qt::MouseButton button, int x)
 {
@@ -145,7 +155,10 @@ void TfrmMediaControl::sdScrollMouseUp(Qt::MouseButton button, int x)
     });
 }
 
-void TfrmMediaControl::sdScrollChange(int position) { Handle("sdScrollChange", [&] { control_.ScrubTo(position); }); }
+void TfrmMediaControl::sdScrollChange(int position)
+{
+    Handle("sdScrollChange", [&] { control_.ScrubTo(position); });
+}
 
 void TfrmMediaControl::BuildComponents()
 {

@@ -190,8 +190,8 @@ void WriteMediaList(const std::string& file, const MediaList& list)
             text += "1," + std::to_string(r) + ",-1," + Escaped(row.sizeText) + "\r\n";
     }
     QSaveFile out(LocalPath(file));
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !out.commit())
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !out.commit())
         throw MediaListError("Cannot write " + file + ": " + out.errorString().toStdString());
 }
 

@@ -4,8 +4,7 @@ namespace lodgeview {
 
 MediaSearch::MediaSearch(const TDM& dm, MediaSearchView& view, ErrorSink onError)
     : dm_(dm), view_(view), onError_(std::move(onError))
-{
-}
+{}
 
 MediaSearch::~MediaSearch() { cancel_.store(true); }
 
@@ -38,9 +37,12 @@ void MediaSearch::StartSearch()
     worker_.Post([this, where, extensions = dm_.VideoExtList, limits = limits](const std::atomic<bool>&) {
         // The destructor sets the cancel flag too, so the worker's own stop flag adds nothing.
         // Besides the flag, only the hand-overs touch this object, on its own thread.
-        MediaWalk walk(where, extensions, cancel_, [this](WalkBatch&& batch) {
-            worker_.PostResult([this, batch = std::move(batch)]() mutable { Receive(std::move(batch)); });
-        }, limits);
+        MediaWalk walk(
+            where, extensions, cancel_,
+            [this](WalkBatch&& batch) {
+                worker_.PostResult([this, batch = std::move(batch)]() mutable { Receive(std::move(batch)); });
+            },
+            limits);
         walk.Run();
         worker_.PostResult([this] { Finish(); });
     });
@@ -65,7 +67,8 @@ void MediaSearch::Finish()
 {
     searching_ = false;
     view_.ShowSearching(false);
-    Guarded("btnMediaSearchClick", [this] { Save(); }, onError_);
+    Guarded(
+        "btnMediaSearchClick", [this] { Save(); }, onError_);
 }
 
 void MediaSearch::OpenFile(int row)

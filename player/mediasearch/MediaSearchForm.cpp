@@ -19,7 +19,7 @@ namespace lodgeview {
 namespace {
 
 const QColor kPaneColour(69, 69, 69);
-const QColor kHeaderInk(0, 0, 128);  // navy
+const QColor kHeaderInk(0, 0, 128); // navy
 constexpr int kListHeight = 434, kButtonTop = 441, kButtonWidth = 100, kButtonHeight = 32;
 constexpr int kPanelWidth = 391, kPanelHeight = 113;
 
@@ -28,7 +28,7 @@ constexpr int kPanelWidth = 391, kPanelHeight = 113;
 MediaOpenSeams DesktopOpenSeams()
 {
     return {[](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(LocalPath(path))); },
-        [](const std::string& program, const std::string& path) { StartDetached(program, {path}); }};
+            [](const std::string& program, const std::string& path) { StartDetached(program, {path}); }};
 }
 
 // lvFileList's rows: the list of the search's logic, with the desktop's icon for each file,
@@ -142,17 +142,19 @@ TfrmMediaSearch::TfrmMediaSearch(const TDM& dm, QWidget* parent) : QWidget(paren
     lvFileList_->horizontalHeader()->setFixedHeight(30);
     lvFileList_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lvFileList_->horizontalHeader()->setHighlightSections(false);
-    connect(lvFileList_, &QTableView::doubleClicked, this, [this] { Handle("lvFileListDblClick", [this] { btnMediaPlayClick(); }); });
+    connect(lvFileList_, &QTableView::doubleClicked, this,
+            [this] { Handle("lvFileListDblClick", [this] { btnMediaPlayClick(); }); });
 
     btnMediaPlay_ = NewButton("btnMediaPlay", 7, "search_play");
     btnMediaSearch_ = NewButton("btnMediaSearch", 113, "search_refresh");
-    connect(btnMediaPlay_, &TImageButton::clicked, this, [this] { Handle("btnMediaPlayClick", [this] { btnMediaPlayClick(); }); });
-    connect(btnMediaSearch_, &TImageButton::clicked, this, [this] { Handle("btnMediaSearchClick", [this] { btnMediaSearchClick(); }); });
+    connect(btnMediaPlay_, &TImageButton::clicked, this,
+            [this] { Handle("btnMediaPlayClick", [this] { btnMediaPlayClick(); }); });
+    connect(btnMediaSearch_, &TImageButton::clicked, this,
+            [this] { Handle("btnMediaSearchClick", [this] { btnMediaSearchClick(); }); });
 
     resize(kDesignWidth, kDesignHeight);
-    search_ = std::make_unique<MediaSearch>(dm_, *this, [this](const std::string& message) {
-        showWarning(QString::fromStdString(message));
-    });
+    search_ = std::make_unique<MediaSearch>(dm_, *this,
+                                            [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
     search_->open = DesktopOpenSeams();
     ShowList(search_->List());
     search_->Restore();
@@ -167,7 +169,8 @@ TfrmMediaSearch::~TfrmMediaSearch()
 template <typename Work>
 void TfrmMediaSearch::Handle(const char* handler, Work&& work)
 {
-    Guarded(handler, std::forward<Work>(work), [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
+    Guarded(handler, std::forward<Work>(work),
+            [this](const std::string& message) { showWarning(QString::fromStdString(message)); });
 }
 
 TImageButton* TfrmMediaSearch::NewButton(const char* name, int left, const QString& pictures)

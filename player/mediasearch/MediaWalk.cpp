@@ -42,12 +42,12 @@ std::string MountPath(const std::string& field)
 }
 
 const std::set<std::string> kFileSystemsWithoutFiles = {
-    "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts", "devtmpfs", "efivarfs",
-    "fuse.gvfsd-fuse", "fuse.portal", "fusectl", "hugetlbfs", "mqueue", "nfsd", "nsfs", "proc", "pstore", "ramfs",
-    "rpc_pipefs", "securityfs", "selinuxfs", "squashfs", "sysfs", "tmpfs", "tracefs"};
+    "autofs",   "binfmt_misc",     "bpf",         "cgroup",     "cgroup2",   "configfs", "debugfs", "devpts", "devtmpfs",
+    "efivarfs", "fuse.gvfsd-fuse", "fuse.portal", "fusectl",    "hugetlbfs", "mqueue",   "nfsd",    "nsfs",   "proc",
+    "pstore",   "ramfs",           "rpc_pipefs",  "securityfs", "selinuxfs", "squashfs", "sysfs",   "tmpfs",  "tracefs"};
 
 struct Mount {
-    std::string source;  // device and folder inside it
+    std::string source; // device and folder inside it
     std::string point;
     std::string type;
 };
@@ -71,8 +71,8 @@ std::vector<Mount> Mounts(const std::string& mountinfo)
 
 } // namespace
 
-const std::vector<std::string> kSystemFolders = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64",
-    "/proc", "/run", "/sbin", "/sys", "/usr", "/var/cache", "/var/lib", "/var/log"};
+const std::vector<std::string> kSystemFolders = {"/bin", "/boot", "/dev", "/etc", "/lib",       "/lib32",   "/lib64",  "/proc",
+                                                 "/run", "/sbin", "/sys", "/usr", "/var/cache", "/var/lib", "/var/log"};
 
 std::vector<std::string> MountRoots(const std::string& mountinfo)
 {
@@ -104,7 +104,7 @@ SearchScope LocalSearchScope()
 }
 
 MediaWalk::MediaWalk(const SearchScope& scope, const std::vector<std::string>& extensions, const std::atomic<bool>& stop,
-    Deliver deliver, WalkLimits limits)
+                     Deliver deliver, WalkLimits limits)
     : stop_(stop), deliver_(std::move(deliver)), limits_(limits)
 {
     for (const std::string& root : scope.roots)

@@ -64,7 +64,7 @@ public:
     // extensions: entries with their leading dot, matched without regard to ASCII case; empty
     // entries match nothing. The walk ends at the next entry once `stop` is set.
     MediaWalk(const SearchScope& scope, const std::vector<std::string>& extensions, const std::atomic<bool>& stop,
-        Deliver deliver, WalkLimits limits = {});
+              Deliver deliver, WalkLimits limits = {});
 
     // Walks the scope's roots in order and hands over the last batch, however the walk ended.
     //

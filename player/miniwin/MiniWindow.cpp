@@ -31,10 +31,8 @@ QWidget* Panel(QWidget* parent, const char* name, int height, int border)
 } // namespace
 
 TfrmMiniWin::TfrmMiniWin(const TDM& dm, BrowserPane webScrPos, BrowserPane wbNotifyBody, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , dm_(dm)
-    , webScrPos_(webScrPos)
-    , wbNotifyBody_(wbNotifyBody)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), dm_(dm), webScrPos_(webScrPos),
+      wbNotifyBody_(wbNotifyBody)
 {
     setObjectName("TfrmMiniWin");
     setWindowTitle("Lodgeview TV");
@@ -99,8 +97,7 @@ void TfrmMiniWin::PlaceInCorner()
     if (!screen)
         return;
     const QMargins frame = FrameMargins(*this);
-    corner_ = Placement(screen->geometry().width(), screen->availableGeometry().bottom() + 1,
-        size().grownBy(frame));
+    corner_ = Placement(screen->geometry().width(), screen->availableGeometry().bottom() + 1, size().grownBy(frame));
     // A slide under way ends in the corner as it is now known.
     if (slide_->state() == QAbstractAnimation::Running)
         slide_->setEndValue(corner_);

@@ -15,7 +15,7 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* co
     auto* transfer = static_cast<Transfer*>(context);
     const std::size_t bytes = size * count;
     if (transfer->body.size() + bytes > transfer->maxBody)
-        return 0;  // libcurl ends the transfer with a write error
+        return 0; // libcurl ends the transfer with a write error
     transfer->body.append(data, bytes);
     return bytes;
 }

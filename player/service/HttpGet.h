@@ -47,10 +47,7 @@ public:
 
 class CurlHttpClient final : public HttpClient {
 public:
-    explicit CurlHttpClient(HttpLimits limits = {}, const std::atomic<bool>* abort = nullptr)
-        : limits_(limits), abort_(abort)
-    {
-    }
+    explicit CurlHttpClient(HttpLimits limits = {}, const std::atomic<bool>* abort = nullptr) : limits_(limits), abort_(abort) {}
     std::string Get(const std::string& url) override { return HttpGet(url, limits_, abort_); }
 
 private:

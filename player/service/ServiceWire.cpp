@@ -26,5 +26,4 @@ std::string UrlEncode(const std::string& text)
     return out;
 }
 
-
 } // namespace lodgeview

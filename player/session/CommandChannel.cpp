@@ -14,7 +14,8 @@ CommandChannel::CommandChannel(const TDM& dm, MovieSession& session, MediaContro
 void CommandChannel::Listen(WebBrowser& browser)
 {
     QObject::connect(&browser.events, &WebBrowserEvents::StatusTextChange, &context_, [this](const std::string& text) {
-        Guarded("MenuBrowserStatusTextChange", [&] { MenuBrowserStatusTextChange(text); }, seams_.warn);
+        Guarded(
+            "MenuBrowserStatusTextChange", [&] { MenuBrowserStatusTextChange(text); }, seams_.warn);
     });
 }
 
@@ -37,10 +38,13 @@ void CommandChannel::MenuBrowserStatusTextChange(const std::string& text)
     // run inside it stalls the browser engine, and the payment page would never load.
     if (!posted_) {
         posted_ = true;
-        QMetaObject::invokeMethod(&context_, [this] {
-            posted_ = false;
-            CarryOutWaiting();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                posted_ = false;
+                CarryOutWaiting();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -50,7 +54,8 @@ void CommandChannel::CarryOutWaiting()
         const PlayCommand command = std::move(*waiting_);
         waiting_.reset();
         const MovieSession::Hold hold = session_.HoldSession();
-        Guarded("MenuBrowserStatusTextChange", [&] { Carry(command); }, seams_.warn);
+        Guarded(
+            "MenuBrowserStatusTextChange", [&] { Carry(command); }, seams_.warn);
     }
 }
 

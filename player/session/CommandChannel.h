@@ -53,8 +53,8 @@ private:
     MediaControl& panel_;
     ChannelSeams seams_;
     std::optional<PlayCommand> waiting_;
-    bool posted_ = false;  // a carry-out waits in the event loop
-    QObject context_;  // detaches the browsers' events with the channel
+    bool posted_ = false; // a carry-out waits in the event loop
+    QObject context_;     // detaches the browsers' events with the channel
 };
 
 } // namespace lodgeview

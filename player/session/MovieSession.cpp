@@ -37,7 +37,8 @@ int PreviewMinutesOf(std::int64_t previewLengthMs)
     // nearbyint rounds halves to the even neighbour in the default rounding mode. A page's
     // length beyond any real preview still gives a number of minutes.
     const double minutes = std::nearbyint(static_cast<double>(previewLengthMs) / 60000.0);
-    return static_cast<int>(std::clamp(minutes, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    return static_cast<int>(
+        std::clamp(minutes, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 std::int64_t ParseInteger(const std::string& text)
@@ -49,11 +50,12 @@ std::int64_t ParseInteger(const std::string& text)
     throw std::invalid_argument("'" + text + "' is not a valid integer value");
 }
 
-MovieSession::MovieSession(const TDM& settings, PlaybackState& playback, SessionControls controls, Clock& clock,
-                           SessionLink link, SessionSeams seams)
+MovieSession::MovieSession(const TDM& settings, PlaybackState& playback, SessionControls controls, Clock& clock, SessionLink link,
+                           SessionSeams seams)
     : dm_(settings), playback_(playback), c_(controls), clock_(clock), link_(std::move(link)), seams_(std::move(seams))
 {
-    playListTimer_ = clock_.NewTimer(kPlayListInterval, [this] { Guarded("PlayListTimerTimer", [this] { PlayListTimerTimer(); }); });
+    playListTimer_ =
+        clock_.NewTimer(kPlayListInterval, [this] { Guarded("PlayListTimerTimer", [this] { PlayListTimerTimer(); }); });
     demoTimer_ = clock_.NewTimer(kDemoInterval, [this] { Guarded("DemoTimerTimer", [this] { DemoTimerTimer(); }); });
     QObject::connect(&c_.vlc.events, &MediaPlayerEvents::ItemPlaying, &context_, [this](int id) {
         Guarded("ItemPlaying", [this, id] {
@@ -89,8 +91,12 @@ void MovieSession::CommandAccepted(const PlayCommand& command)
 
 std::string MovieSession::MovieRecord(const std::string& movieId) const
 {
-    return PlayRecord({{"TP_VIEW", "20"}, {"NO_ROOM", dm_.RoomNo}, {"ID_MAC", GetMacText()},
-                       {"NO_HDD_SERIAL", GetDiskSerialText("/")}, {"ID_EQUIP", dm_.EquipId}, {"ID_MOVIE", movieId}});
+    return PlayRecord({{"TP_VIEW", "20"},
+                       {"NO_ROOM", dm_.RoomNo},
+                       {"ID_MAC", GetMacText()},
+                       {"NO_HDD_SERIAL", GetDiskSerialText("/")},
+                       {"ID_EQUIP", dm_.EquipId},
+                       {"ID_MOVIE", movieId}});
 }
 
 Worker& MovieSession::TheWorker()
@@ -108,13 +114,13 @@ ServiceReply MovieSession::Exchange(const char* command, const std::string& reco
 {
     // The exchange waits its turn behind the reports made before it (a "30" of the old movie
     // goes out first). The client is made here and used on the worker alone.
-    const std::optional<ServiceReply> reply = AwaitJob<ServiceReply>(
-        TheWorker(), link_.exchangeBound,
-        [newClient = link_.newClient, server = ServerAddress{dm_.ServerHost, dm_.PortSuffix},
-         command = std::string(command), record](const std::atomic<bool>& abort) {
-            const std::unique_ptr<HttpClient> http = newClient(abort);
-            return ServiceClient(server, *http).ServiceRequest(command, record);
-        });
+    const std::optional<ServiceReply> reply =
+        AwaitJob<ServiceReply>(TheWorker(), link_.exchangeBound,
+                               [newClient = link_.newClient, server = ServerAddress{dm_.ServerHost, dm_.PortSuffix},
+                                command = std::string(command), record](const std::atomic<bool>& abort) {
+                                   const std::unique_ptr<HttpClient> http = newClient(abort);
+                                   return ServiceClient(server, *http).ServiceRequest(command, record);
+                               });
     if (!reply) {
         Trace(std::string(command) + ": no answer within " + std::to_string(link_.exchangeBound.count()) + " ms");
         return ServiceReply();
@@ -257,8 +263,8 @@ void MovieSession::ReportPlayStatus(const std::string& status, std::int64_t posi
     // A report never stops playback, and nothing here waits for it: no answer, a broken one or
     // a failing message is only traced.
     Guarded("ReportPlayStatus", [&] {
-        const Viewing viewing{currentMovieId_, playStartStamp_, position, dm_.RoomNo, dm_.EquipId, GetMacText(),
-                              GetDiskSerialText("/")};
+        const Viewing viewing{currentMovieId_, playStartStamp_,       position, dm_.RoomNo, dm_.EquipId,
+                              GetMacText(),    GetDiskSerialText("/")};
         std::optional<Viewing> ended;
         if (record_) {
             PostLeftover();
@@ -312,7 +318,8 @@ void MovieSession::PostLeftover()
     leftoverPosted_ = true;
     Worker& worker = TheWorker();
     worker.Post([this, &worker, http = std::shared_ptr<HttpClient>(link_.newClient(ending_)),
-                 server = ServerAddress{dm_.ServerHost, dm_.PortSuffix}, record = record_->LeftoverReport()](const std::atomic<bool>&) {
+                 server = ServerAddress{dm_.ServerHost, dm_.PortSuffix},
+                 record = record_->LeftoverReport()](const std::atomic<bool>&) {
         bool answered = false;
         try {
             answered = ReportViewingEnd(ServiceClient(server, *http), record);

@@ -63,8 +63,9 @@ struct SessionSeams {
 // set (the start stopped waiting for it, or the session ends).
 // The program's clients are CurlHttpClient with HttpGet's limits.
 struct SessionLink {
-    std::function<std::unique_ptr<HttpClient>(const std::atomic<bool>& abort)> newClient =
-        [](const std::atomic<bool>& abort) { return std::make_unique<CurlHttpClient>(HttpLimits{}, &abort); };
+    std::function<std::unique_ptr<HttpClient>(const std::atomic<bool>& abort)> newClient = [](const std::atomic<bool>& abort) {
+        return std::make_unique<CurlHttpClient>(HttpLimits{}, &abort);
+    };
     std::chrono::milliseconds exchangeBound = kExchangeBound;
 };
 
@@ -73,7 +74,7 @@ struct SessionLink {
 struct SessionControls {
     MediaPlayer& vlc;
     MediaControl& panel;
-    WebBrowser& loading;  // holds loading.html with showHide(name)
+    WebBrowser& loading; // holds loading.html with showHide(name)
     MovieArea& area;
     ClockTimer& statusTimer;
 };
@@ -204,7 +205,7 @@ private:
     SessionLink link_;
     SessionSeams seams_;
     std::unique_ptr<ClockTimer> playListTimer_, demoTimer_;
-    QObject context_;  // detaches the media player's events with the session
+    QObject context_; // detaches the media player's events with the session
 
     int holds_ = 0;
     int working_ = 0;
@@ -213,7 +214,7 @@ private:
     std::string playStartStamp_;
     int reportTick_ = 0;
     bool hasAd_ = false;
-    bool seekAllowed_ = true;  // the movie may be seeked once it plays (not a preview)
+    bool seekAllowed_ = true; // the movie may be seeked once it plays (not a preview)
     int adItem_ = -1, movieItem_ = -1;
     int previewMinutes_ = 0;
     int previewCountdown_ = 10;
@@ -223,8 +224,8 @@ private:
     bool pictureTraced_ = true;
 
     std::optional<ViewingRecord> record_;
-    std::optional<Hold> leftoverHold_;  // the leftover's end, at start-up, is with the worker
-    bool leftoverPosted_ = false;       // the leftover's end is with the worker
+    std::optional<Hold> leftoverHold_; // the leftover's end, at start-up, is with the worker
+    bool leftoverPosted_ = false;      // the leftover's end is with the worker
     // Set as the session ends: the exchanges' clients give up.
     std::atomic<bool> ending_{false};
     // Last, so that it ends first: its result reaches this object only while the worker lives.

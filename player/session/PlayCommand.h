@@ -13,10 +13,10 @@ namespace lodgeview {
 inline constexpr char kPlayCommandPrefix[] = "TAVIRA_VIDEO=";
 
 struct PlayCommand {
-    std::string MovieId;                   // ID_MOVIE of the service requests
-    std::string RatingClass;               // "X" or "Y": adult title ("Y": second loading picture and logo set)
-    std::string PreviewFlag = "N";         // "N": paid check first; "Y": preview; other: neither
-    std::string PreviewLength = "300000";  // milliseconds of a preview, as the page wrote them
+    std::string MovieId;                  // ID_MOVIE of the service requests
+    std::string RatingClass;              // "X" or "Y": adult title ("Y": second loading picture and logo set)
+    std::string PreviewFlag = "N";        // "N": paid check first; "Y": preview; other: neither
+    std::string PreviewLength = "300000"; // milliseconds of a preview, as the page wrote them
 };
 
 // The command body of a status text: the text without its first 13 characters when it holds

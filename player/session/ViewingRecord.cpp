@@ -22,8 +22,7 @@ namespace {
 // The first line: the format and its version. A file that starts otherwise is not ours.
 constexpr std::string_view kFormatLine = "LODGEVIEW VIEWING 1";
 // Field names in file order; the same as the report's.
-constexpr const char* kKeys[] = {"ID_MOVIE", "DT_PLAY_START", "TM_POSITION", "NO_ROOM", "ID_EQUIP", "ID_MAC",
-                                 "NO_HDD_SERIAL"};
+constexpr const char* kKeys[] = {"ID_MOVIE", "DT_PLAY_START", "TM_POSITION", "NO_ROOM", "ID_EQUIP", "ID_MAC", "NO_HDD_SERIAL"};
 
 std::string* FieldOf(Viewing& v, std::string_view key, std::string& position)
 {
@@ -99,10 +98,17 @@ void RemoveDurably(const std::string& path)
 
 std::string PlayStatusRecord(const Viewing& v, const std::string& status, const std::string& endStamp)
 {
-    return PlayRecord({{"TP_VIEW", "20"}, {"NO_ROOM", v.room}, {"ID_MOVIE", v.movieId}, {"ID_SERIESE", "0"},
-        {"DT_PLAY_START", v.playStart}, {"DT_PLAY_END", endStamp}, {"ST_PLAY", status},
-        {"TM_POSITION", std::to_string(v.position)}, {"ID_EQUIP", v.equip}, {"ID_MAC", v.mac},
-        {"NO_HDD_SERIAL", v.diskSerial}});
+    return PlayRecord({{"TP_VIEW", "20"},
+                       {"NO_ROOM", v.room},
+                       {"ID_MOVIE", v.movieId},
+                       {"ID_SERIESE", "0"},
+                       {"DT_PLAY_START", v.playStart},
+                       {"DT_PLAY_END", endStamp},
+                       {"ST_PLAY", status},
+                       {"TM_POSITION", std::to_string(v.position)},
+                       {"ID_EQUIP", v.equip},
+                       {"ID_MAC", v.mac},
+                       {"NO_HDD_SERIAL", v.diskSerial}});
 }
 
 std::string FormatViewing(const Viewing& v)

@@ -28,13 +28,13 @@ inline constexpr std::size_t kViewingRecordMax = 4096;
 
 // A viewing as the play-status reports name it.
 struct Viewing {
-    std::string movieId;        // ID_MOVIE
-    std::string playStart;      // DT_PLAY_START, "YYYYMMDDhhmmss"
-    std::int64_t position = 0;  // TM_POSITION of the last report, milliseconds
-    std::string room;           // NO_ROOM
-    std::string equip;          // ID_EQUIP
-    std::string mac;            // ID_MAC
-    std::string diskSerial;     // NO_HDD_SERIAL
+    std::string movieId;       // ID_MOVIE
+    std::string playStart;     // DT_PLAY_START, "YYYYMMDDhhmmss"
+    std::int64_t position = 0; // TM_POSITION of the last report, milliseconds
+    std::string room;          // NO_ROOM
+    std::string equip;         // ID_EQUIP
+    std::string mac;           // ID_MAC
+    std::string diskSerial;    // NO_HDD_SERIAL
 };
 
 // The IF-SCS-15 record that reports v with status ("20" playing, "30" ended); endStamp is
@@ -86,8 +86,8 @@ private:
     std::string path_;
     std::optional<Viewing> leftover_;
     std::string leftoverEnd_;
-    std::optional<Viewing> written_;  // what this run last wrote
-    std::optional<Viewing> next_;     // to be written once the leftover is done with
+    std::optional<Viewing> written_; // what this run last wrote
+    std::optional<Viewing> next_;    // to be written once the leftover is done with
 };
 
 } // namespace lodgeview

@@ -12,18 +12,18 @@
 namespace lodgeview {
 
 struct TDM {
-    std::string AppPath;            // installation folder, with trailing "/"
-    std::string ServerHost;         // command-line parameter 1
-    std::string PortSuffix;         // ":" + [HTTP] PORT, then command-line parameter 2
-    std::string SiteName;           // registry NM_SITE, else looked up on the server
+    std::string AppPath;    // installation folder, with trailing "/"
+    std::string ServerHost; // command-line parameter 1
+    std::string PortSuffix; // ":" + [HTTP] PORT, then command-line parameter 2
+    std::string SiteName;   // registry NM_SITE, else looked up on the server
     std::string RoomNo = kRoomNumber;
     std::string EquipId = "1";
-    std::string DefaultPlayer;      // program that opens local media files; "" = associated one
-    std::string StartMode = "0";    // "1": start with the mini window only
+    std::string DefaultPlayer;   // program that opens local media files; "" = associated one
+    std::string StartMode = "0"; // "1": start with the mini window only
     std::string OptionDelimiter = "|";
-    std::vector<std::string> PlayerOptions;  // given to the media player with every item
-    bool IdentifyEnabled = false;   // adult titles need the age check
-    bool CartoonEnabled = false;    // the cartoon service is offered
+    std::vector<std::string> PlayerOptions; // given to the media player with every item
+    bool IdentifyEnabled = false;           // adult titles need the age check
+    bool CartoonEnabled = false;            // the cartoon service is offered
     std::vector<std::string> VideoExtList;
     std::vector<std::string> RatioList;
     std::vector<std::pair<std::string, std::string>> NoticeList;

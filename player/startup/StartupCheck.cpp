@@ -23,9 +23,9 @@ bool UsableSiteName(const std::string& name)
 std::string GetSiteName(const TDM& dm, HttpClient& http)
 {
     try {
-        const ServiceReply reply = ServiceClient({dm.ServerHost, dm.PortSuffix}, http)
-                                       .ServiceRequest("IF-SCS-17", PlayRecord({{"TP_VIEW", "20"}}),
-                                                       ServiceClient::PduEncoding::Plain);
+        const ServiceReply reply =
+            ServiceClient({dm.ServerHost, dm.PortSuffix}, http)
+                .ServiceRequest("IF-SCS-17", PlayRecord({{"TP_VIEW", "20"}}), ServiceClient::PduEncoding::Plain);
         const std::string name = reply.HasResult() && reply.Succeeded() ? reply.Result("NM_SITE") : "";
         return UsableSiteName(name) ? name : "";
     } catch (const ServiceError&) {

@@ -11,7 +11,7 @@ namespace lodgeview {
 
 struct StartupOutcome {
     bool proceed = true;
-    std::string message;  // shown modally before the player quits when proceed is false
+    std::string message; // shown modally before the player quits when proceed is false
 };
 
 // args are the program's parameters (without the program name). On success fills ServerHost,

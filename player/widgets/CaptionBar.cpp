@@ -35,8 +35,10 @@ TCaptionBar::TCaptionBar(QWidget& window, const QString& imageFolder)
         const char* name;
         const char* picture;
         const char* hint;
-    } buttons[] = {{Minimize, "btnMinimize", "min", "최소화"}, {Maximize, "btnMaximize", "max", "최대화"},
-                   {RollUp, "btnRollUp", "rollup", "말아 올리기"}, {MinimizeToTray, "btnMinimizeToTray", "tray", "트레이로"},
+    } buttons[] = {{Minimize, "btnMinimize", "min", "최소화"},
+                   {Maximize, "btnMaximize", "max", "최대화"},
+                   {RollUp, "btnRollUp", "rollup", "말아 올리기"},
+                   {MinimizeToTray, "btnMinimizeToTray", "tray", "트레이로"},
                    {Close, "btnClose", "close", "닫기"}};
     for (const auto& b : buttons) {
         auto* button = new TImageButton(this);

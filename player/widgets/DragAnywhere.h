@@ -23,8 +23,8 @@ protected:
 private:
     QWidget& window_;
     QWidget& handle_;
-    std::optional<QPoint> pressed_;  // pointer at the press, until the move starts
-    std::optional<QPoint> offset_;   // pointer from the window's corner while the window follows it
+    std::optional<QPoint> pressed_; // pointer at the press, until the move starts
+    std::optional<QPoint> offset_;  // pointer from the window's corner while the window follows it
 };
 
 } // namespace lodgeview

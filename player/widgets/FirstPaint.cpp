@@ -13,9 +13,7 @@ namespace {
 class FirstPaintFilter : public QObject {
 public:
     FirstPaintFilter(QWidget& window, std::function<void()> atPaint)
-        : QObject(&window)
-        , window_(window)
-        , atPaint_(std::move(atPaint))
+        : QObject(&window), window_(window), atPaint_(std::move(atPaint))
     {
         qApp->installEventFilter(this);
     }
@@ -37,10 +35,7 @@ private:
 
 } // namespace
 
-void OnFirstPaint(QWidget& window, std::function<void()> atPaint)
-{
-    new FirstPaintFilter(window, std::move(atPaint));
-}
+void OnFirstPaint(QWidget& window, std::function<void()> atPaint) { new FirstPaintFilter(window, std::move(atPaint)); }
 
 void TraceFirstPaint(QWidget& window, const std::string& what)
 {

@@ -13,8 +13,7 @@ const QColor kTransparent(255, 0, 255);
 
 } // namespace
 
-CHoverButton::CHoverButton(QWidget* parent)
-    : QAbstractButton(parent)
+CHoverButton::CHoverButton(QWidget* parent) : QAbstractButton(parent)
 {
     // Repaint on entering and leaving: the hover frame follows the pointer.
     setAttribute(Qt::WA_Hover);

@@ -40,8 +40,14 @@ bool FrameWatch::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
-constexpr Qt::Edges kGripEdges[8] = {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge, Qt::TopEdge | Qt::LeftEdge,
-                                      Qt::TopEdge | Qt::RightEdge, Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge};
+constexpr Qt::Edges kGripEdges[8] = {Qt::LeftEdge,
+                                     Qt::RightEdge,
+                                     Qt::TopEdge,
+                                     Qt::BottomEdge,
+                                     Qt::TopEdge | Qt::LeftEdge,
+                                     Qt::TopEdge | Qt::RightEdge,
+                                     Qt::BottomEdge | Qt::LeftEdge,
+                                     Qt::BottomEdge | Qt::RightEdge};
 
 Qt::CursorShape GripCursor(Qt::Edges edges)
 {
@@ -74,7 +80,7 @@ void EdgeGrips::Place()
     // Corners reach twice the border's width along each edge, so that they are easy to take.
     const int w = window_.width(), h = window_.height(), b = width_, c = 2 * width_;
     const QRect frames[8] = {{0, c, b, h - 2 * c}, {w - b, c, b, h - 2 * c}, {c, 0, w - 2 * c, b}, {c, h - b, w - 2 * c, b},
-                             {0, 0, c, c},         {w - c, 0, c, c},         {0, h - c, c, c},    {w - c, h - c, c, c}};
+                             {0, 0, c, c},         {w - c, 0, c, c},         {0, h - c, c, c},     {w - c, h - c, c, c}};
     for (std::size_t i = 0; i < grips_.size(); ++i) {
         grips_[i]->setGeometry(frames[i]);
         grips_[i]->raise();
@@ -109,7 +115,8 @@ bool EdgeGrips::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         if (drag_) {
             const QPoint delta = static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - drag_->start;
-            window_.setGeometry(ResizedGeometry(drag_->geometry, drag_->edges, delta, window_.minimumSize(), window_.maximumSize()));
+            window_.setGeometry(
+                ResizedGeometry(drag_->geometry, drag_->edges, delta, window_.minimumSize(), window_.maximumSize()));
             return true;
         }
         break;

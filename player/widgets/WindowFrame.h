@@ -38,8 +38,8 @@ private:
 // a full-screen window above every window it stacks, so this one stays outside its stacking;
 // and it never takes the keyboard focus from the window below. Show it with
 // Qt::WA_ShowWithoutActivating as well.
-inline constexpr Qt::WindowFlags kAboveFullScreenFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                                         Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
+inline constexpr Qt::WindowFlags kAboveFullScreenFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
 
 // A frameless window resized by its edges: the window keeps a border of `width` pixels free of
 // children (its layout's margins), which eight grips (four edges, four corners) cover. A press
@@ -65,7 +65,7 @@ private:
     QWidget& window_;
     int width_;
     std::array<QWidget*, 8> grips_{};
-    std::optional<Drag> drag_;  // while the window follows the pointer
+    std::optional<Drag> drag_; // while the window follows the pointer
 };
 
 // The geometry of a window whose `edges` were dragged by `delta` from `start`: the opposite

@@ -66,10 +66,7 @@ protected:
     std::string Folder() const { return install_.path().string(); }
     std::string Ini() const { return Folder() + "/NGTV.INI"; }
     std::filesystem::path Live(const std::string& relative = "") const { return install_.path() / "adv/logo" / relative; }
-    std::filesystem::path Staged(const std::string& relative = "") const
-    {
-        return install_.path() / "adv_tmp/logo" / relative;
-    }
+    std::filesystem::path Staged(const std::string& relative = "") const { return install_.path() / "adv_tmp/logo" / relative; }
     // A picture the server lists under category at path (folders separated by "/").
     void Picture(const std::string& category, const std::string& path, const std::string& bytes) const
     {

@@ -90,7 +90,8 @@ TEST(ParseAdList, CategoriesResultFieldsAndTheCodePage)
     EXPECT_EQ(Field(data.categories.at("")[0], "NM_FILENAME"), "nameless");
 
     // A second reply adds to the data.
-    ASSERT_TRUE(ParseAdList(Utf8ToCp949("<R><ADV_LIST><CATEGORY>첫</CATEGORY></ADV_LIST><RESULT><VER>8</VER></RESULT></R>"), data));
+    ASSERT_TRUE(
+        ParseAdList(Utf8ToCp949("<R><ADV_LIST><CATEGORY>첫</CATEGORY></ADV_LIST><RESULT><VER>8</VER></RESULT></R>"), data));
     EXPECT_THAT(data.categoryOrder, ElementsAre("MAIN", "EVENT", "첫"));
     EXPECT_THAT(data.categories.at("첫"), IsEmpty());
     EXPECT_EQ(Field(data.resultFields, "VER"), "8");
@@ -149,13 +150,13 @@ TEST(ParseAdList, NestedFieldsCostTimeAndMemoryInProportionToTheReply)
     };
     const auto name = [](int i) { return "F" + std::to_string(i); };
     const auto results = [&](int levels) {
-        return nested(levels, [&](int i) { return "<RESULT><" + name(i) + ">"; },
-                      [&](int i) { return "</" + name(i) + "></RESULT>"; });
+        return nested(
+            levels, [&](int i) { return "<RESULT><" + name(i) + ">"; }, [&](int i) { return "</" + name(i) + "></RESULT>"; });
     };
     const auto lists = [&](int levels) {
-        return nested(levels,
-                      [&](int i) { return "<ADV_LIST><CATEGORY>" + name(i) + "</CATEGORY><OSD_LIST><NM_FILENAME>"; },
-                      [](int) { return std::string("</NM_FILENAME></OSD_LIST></ADV_LIST>"); });
+        return nested(
+            levels, [&](int i) { return "<ADV_LIST><CATEGORY>" + name(i) + "</CATEGORY><OSD_LIST><NM_FILENAME>"; },
+            [](int) { return std::string("</NM_FILENAME></OSD_LIST></ADV_LIST>"); });
     };
     const struct {
         const char* name;
@@ -201,16 +202,11 @@ TEST(AcceptAdList, SuccessCodeAndANewVersion)
         bool accepted;
     };
     const Case cases[] = {
-        {"<CODE>0000</CODE><VER>5</VER>", nullptr, true},
-        {"<CODE>0</CODE><VER>5</VER>", "4", true},
-        {"<CODE>0</CODE><VER>5</VER>", "5", false},
-        {"<CODE>00</CODE><VER>5</VER>", nullptr, false},
-        {"<CODE> 0</CODE><VER>5</VER>", nullptr, false},
-        {"<VER>5</VER>", nullptr, false},
-        {"<CODE>0</CODE><VER>0</VER>", nullptr, false},
-        {"<CODE>0</CODE>", nullptr, true},
-        {"<CODE>0</CODE><VER>1.10</VER>", "1.1", true},
-        {"<CODE>0</CODE><VER>02</VER>", "2", true},
+        {"<CODE>0000</CODE><VER>5</VER>", nullptr, true}, {"<CODE>0</CODE><VER>5</VER>", "4", true},
+        {"<CODE>0</CODE><VER>5</VER>", "5", false},       {"<CODE>00</CODE><VER>5</VER>", nullptr, false},
+        {"<CODE> 0</CODE><VER>5</VER>", nullptr, false},  {"<VER>5</VER>", nullptr, false},
+        {"<CODE>0</CODE><VER>0</VER>", nullptr, false},   {"<CODE>0</CODE>", nullptr, true},
+        {"<CODE>0</CODE><VER>1.10</VER>", "1.1", true},   {"<CODE>0</CODE><VER>02</VER>", "2", true},
     };
     for (const Case& c : cases) {
         TempFolder folder;

@@ -106,8 +106,8 @@ TEST_F(PageTest, AReplyThatStopsComingIsCutByTheStallTimeOut)
 class DownloadTest : public AdSyncTest {
 protected:
     std::string Local(const std::string& name) const { return Folder() + "/dl/" + name; }
-    bool Download(const std::string& url, const std::string& local, Recorded* recorded = nullptr,
-                  std::uint32_t* error = nullptr, const std::atomic<bool>* abort = nullptr)
+    bool Download(const std::string& url, const std::string& local, Recorded* recorded = nullptr, std::uint32_t* error = nullptr,
+                  const std::atomic<bool>* abort = nullptr)
     {
         CMVK_HTTPNet net(recorded ? Recorded::Callback : nullptr, recorded, abort, TestLimits());
         const bool fetched = net.DownloadFile(url, local);

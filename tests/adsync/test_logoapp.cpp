@@ -278,7 +278,9 @@ TEST_F(LogoAppTest, TheHiddenTestCommandSyncsTheFilesOfAdvTestXml)
     Picture("MAIN", "logo/big.png", std::string(1 << 20, 'b'));
     WriteFile(install_.path() / "adv_test.xml",
               Utf8ToCp949("<PDU><RESULT><CODE>E9</CODE><VER>T1</VER></RESULT><ADV_LIST><CATEGORY>시험</CATEGORY><OSD_LIST>"
-                          "<NM_URL>" + Url("/ZUVU_SCS/adv/TEST/promo/t.png") + "</NM_URL>"
+                          "<NM_URL>" +
+                          Url("/ZUVU_SCS/adv/TEST/promo/t.png") +
+                          "</NM_URL>"
                           "<NM_LOCALPATH>promo\\t.png</NM_LOCALPATH><FILE_SIZE>4</FILE_SIZE><NO_ORDER>1</NO_ORDER>"
                           "</OSD_LIST></ADV_LIST></PDU>"));
     Server().SetFault(devserver::ParseFault("slow,rate=100000,match=/ZUVU_SCS/adv/MAIN/"));

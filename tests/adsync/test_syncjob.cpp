@@ -72,8 +72,8 @@ TEST_F(SyncJobTest, TwoCategoriesOfThreeAndTwoFilesBecomeLiveWithTheirLogoSectio
     ASSERT_TRUE(Sync(data));
     EXPECT_TRUE(Complete());
 
-    EXPECT_THAT(progress_, ElementsAre(Progress(0, 5), Progress(1, 1), Progress(1, 2), Progress(1, 3), Progress(1, 4),
-                                       Progress(1, 5)));
+    EXPECT_THAT(progress_,
+                ElementsAre(Progress(0, 5), Progress(1, 1), Progress(1, 2), Progress(1, 3), Progress(1, 4), Progress(1, 5)));
     EXPECT_EQ(lastFile_, std::make_tuple(std::string("third.png"), 5, 5));
     EXPECT_THAT(Files(Live()), ElementsAre("logo/first.png", "logo/second.png", "promo/a.jpg", "promo/b.jpg", "slogo/third.png"));
     EXPECT_EQ(ReadFile(Live("promo/b.jpg")), "bbb");
@@ -84,7 +84,8 @@ TEST_F(SyncJobTest, TwoCategoriesOfThreeAndTwoFilesBecomeLiveWithTheirLogoSectio
     EXPECT_EQ(ReadIniText(Ini(), "EVENT", "LOGO", ""),
               logo + "promo/a.jpg, 1, 0; " + logo + "promo/a.jpg, 5000, 255;" + logo + "promo/b.jpg, 5000, 255;");
     EXPECT_EQ(ReadIniText(Ini(), "MAIN", "LOGO", ""), logo + "logo/first.png, 1, 0; " + logo + "logo/first.png, 5000, 255;" +
-                                                          logo + "logo/second.png, 5000, 255;" + logo + "slogo/third.png, 5000, 255;");
+                                                          logo + "logo/second.png, 5000, 255;" + logo +
+                                                          "slogo/third.png, 5000, 255;");
     EXPECT_EQ(ReadIniText(Ini(), "LOGO_VER", "VER", ""), Field(data.resultFields, "VER"));
 }
 
@@ -151,7 +152,7 @@ TEST_F(SyncJobTest, AFileFailingForAConnectionReasonIsLeftOutAndTheOthersGoLive)
     closed.server().stop();
     const struct {
         const char* how;
-        const char* fault;                   // on promo/b.jpg; "" for none
+        const char* fault;                     // on promo/b.jpg; "" for none
         std::function<void(AdListData&)> edit; // of the list
     } cases[] = {
         {"its host refuses", "", [&](AdListData& list) { list.categories.at("EVENT")[1]["NM_URL"] = refused; }},
@@ -178,8 +179,8 @@ TEST_F(SyncJobTest, AFileFailingForAConnectionReasonIsLeftOutAndTheOthersGoLive)
         Server().ClearFaults();
         ASSERT_TRUE(Sync(data));
         EXPECT_TRUE(Complete());
-        EXPECT_THAT(Files(Live()), ElementsAre("logo/first.png", "logo/second.png", "promo/a.jpg", "promo/b.jpg",
-                                               "slogo/third.png"));
+        EXPECT_THAT(Files(Live()),
+                    ElementsAre("logo/first.png", "logo/second.png", "promo/a.jpg", "promo/b.jpg", "slogo/third.png"));
     }
 }
 

@@ -49,17 +49,17 @@ TEST(PlayerOptions, MissingOptionsAreAppendedAfterTheDelimiter)
         std::string options;
     } cases[] = {
         {"an option of the site's", "[PLAYER]\r\nOPTIONS=:vout-filter=deinterlace\r\nDelimiter=|\r\n",
-            ":vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
+         ":vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
         {"empty", "[PLAYER]\r\nOPTIONS=\r\nDelimiter=|\r\n", "|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
         {"aspect ratio only", "[PLAYER]\r\nOPTIONS=aspect-ratio=16:9\r\nDelimiter=|\r\n",
-            "aspect-ratio=16:9|sub-filter=logo|no-video-title-show"},
+         "aspect-ratio=16:9|sub-filter=logo|no-video-title-show"},
         {"no delimiter", "[PLAYER]\r\nOPTIONS=:a\r\n", ":asub-filter=logoaspect-ratio=16:9no-video-title-show"},
         {"other letter case", "[PLAYER]\r\nOPTIONS=Sub-Filter=logo\r\nDelimiter=|\r\n",
-            "Sub-Filter=logo|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
+         "Sub-Filter=logo|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
         {"longer than 259 characters", "[PLAYER]\r\nOPTIONS=" + longValue + "\r\nDelimiter=|\r\n",
-            longValue + "|sub-filter=logo|aspect-ratio=16:9"},
+         longValue + "|sub-filter=logo|aspect-ratio=16:9"},
         {"lines ending in CR CR LF", "[PLAYER]\r\r\nOPTIONS=:vout-filter=deinterlace\r\r\nDelimiter=|\r\r\n",
-            ":vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
+         ":vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,10 +104,7 @@ public:
         log.push_back("front");
         return playerRunning;
     }
-    std::vector<int> ProcessesNamed(const std::string& name) override
-    {
-        return name == "RVAU" ? updaters : std::vector<int>{};
-    }
+    std::vector<int> ProcessesNamed(const std::string& name) override { return name == "RVAU" ? updaters : std::vector<int>{}; }
     bool EndProcess(int pid) override
     {
         log.push_back("end " + std::to_string(pid));
@@ -181,18 +178,36 @@ TEST(UpdaterSwap, StopsWhereTheInstallationWouldLoseItsUpdater)
         Files after;
     } cases[] = {
         {"no new updater", {{installed, "old"}}, {}, {}, {}, {{installed, "old"}}},
-        {"both running copies ended first", {{fresh, "new"}, {installed, "old"}}, {}, {},
-            {"end 11", "end 12", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU"}, {{installed, "new"}}},
-        {"a copy that cannot be ended stops the ending only", {{fresh, "new"}, {installed, "old"}}, {11}, {},
-            {"end 11", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU"}, {{installed, "new"}}},
-        {"a parked updater left by an earlier swap", {{fresh, "new"}, {installed, "old"}, {parked, "older"}}, {}, {},
-            {"end 11", "end 12", "delete __RVAU", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU"},
-            {{installed, "new"}}},
-        {"the new one cannot be moved in: the old one goes back", {{fresh, "new"}, {installed, "old"}}, {},
-            {fresh}, {"end 11", "end 12", "move RVAU __RVAU", "move __RVAU RVAU"},
-            {{fresh, "new"}, {installed, "old"}}},
-        {"nothing installed to park", {{fresh, "new"}, {parked, "older"}}, {}, {}, {"end 11", "end 12"},
-            {{fresh, "new"}, {parked, "older"}}},
+        {"both running copies ended first",
+         {{fresh, "new"}, {installed, "old"}},
+         {},
+         {},
+         {"end 11", "end 12", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU"},
+         {{installed, "new"}}},
+        {"a copy that cannot be ended stops the ending only",
+         {{fresh, "new"}, {installed, "old"}},
+         {11},
+         {},
+         {"end 11", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU"},
+         {{installed, "new"}}},
+        {"a parked updater left by an earlier swap",
+         {{fresh, "new"}, {installed, "old"}, {parked, "older"}},
+         {},
+         {},
+         {"end 11", "end 12", "delete __RVAU", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU"},
+         {{installed, "new"}}},
+        {"the new one cannot be moved in: the old one goes back",
+         {{fresh, "new"}, {installed, "old"}},
+         {},
+         {fresh},
+         {"end 11", "end 12", "move RVAU __RVAU", "move __RVAU RVAU"},
+         {{fresh, "new"}, {installed, "old"}}},
+        {"nothing installed to park",
+         {{fresh, "new"}, {parked, "older"}},
+         {},
+         {},
+         {"end 11", "end 12"},
+         {{fresh, "new"}, {parked, "older"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +253,7 @@ TEST_F(DeployPass, OlderSystemsStartTheSyncProgramWithTheArgumentsUnchanged)
 {
     EXPECT_THAT(Run(folder.path().string()), ElementsAre("front", "start " + folder.Path("OvlSync") + passedOn));
     EXPECT_EQ(ReadIniText(folder.Path("NGTV.ini"), "PLAYER", "OPTIONS", ""),
-        "sub-filter=logoaspect-ratio=16:9no-video-title-show");
+              "sub-filter=logoaspect-ratio=16:9no-video-title-show");
 }
 
 TEST_F(DeployPass, Nt6StartsTheRegistrationStepElevatedInstead)
@@ -272,15 +287,26 @@ TEST_F(DeployPass, AParkedUpdaterWithNoInstalledOneGoesBackFirst)
         std::vector<std::string> log;
         Files after;
     } cases[] = {
-        {"parked only", false, {{paths.parkedUpdater, "old"}}, {"move __RVAU RVAU", "front", start},
-            {{paths.installedUpdater, "old"}}},
-        {"parked only, the player running", true, {{paths.parkedUpdater, "old"}}, {"move __RVAU RVAU", "front"},
-            {{paths.installedUpdater, "old"}}},
-        {"parked only, a new one delivered", false, {{paths.parkedUpdater, "old"}, {paths.newUpdater, "new"}},
-            {"move __RVAU RVAU", "front", "end 11", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU", start},
-            {{paths.installedUpdater, "new"}}},
-        {"parked beside an installed one", false, {{paths.parkedUpdater, "older"}, {paths.installedUpdater, "old"}},
-            {"front", start}, {{paths.parkedUpdater, "older"}, {paths.installedUpdater, "old"}}},
+        {"parked only",
+         false,
+         {{paths.parkedUpdater, "old"}},
+         {"move __RVAU RVAU", "front", start},
+         {{paths.installedUpdater, "old"}}},
+        {"parked only, the player running",
+         true,
+         {{paths.parkedUpdater, "old"}},
+         {"move __RVAU RVAU", "front"},
+         {{paths.installedUpdater, "old"}}},
+        {"parked only, a new one delivered",
+         false,
+         {{paths.parkedUpdater, "old"}, {paths.newUpdater, "new"}},
+         {"move __RVAU RVAU", "front", "end 11", "move RVAU __RVAU", "move NRVAU RVAU", "delete __RVAU", start},
+         {{paths.installedUpdater, "new"}}},
+        {"parked beside an installed one",
+         false,
+         {{paths.parkedUpdater, "older"}, {paths.installedUpdater, "old"}},
+         {"front", start},
+         {{paths.parkedUpdater, "older"}, {paths.installedUpdater, "old"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,7 +471,7 @@ TEST_F(DeployProgram, HandsOverToTheSyncProgramInItsFolderWithItsArgumentsUnchan
     ASSERT_TRUE(SpinUntil([&] { return fs::exists(folder.Path("inst/OvlSync.args")); }));
     EXPECT_EQ(folder.Get("inst/OvlSync.args"), std::string("127.0.0.1\0:8080\0two words\0\"quoted\"\0\0", 36));
     EXPECT_EQ(ReadIniText(folder.Path("inst/NGTV.ini"), "PLAYER", "OPTIONS", ""),
-        ":vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show");
+              ":vout-filter=deinterlace|sub-filter=logo|aspect-ratio=16:9|no-video-title-show");
     EXPECT_EQ(updater.EndedBy(), SIGTERM);
     EXPECT_EQ(folder.Get("AutoUpdate/RVAU"), "new");
 }

@@ -19,8 +19,12 @@ inline const std::string kMac = "52:54:00:12:34:5F";
 // The identity fields and ID_MOVIE, as IF-SCS-23 and IF-SCS-14 send them.
 inline std::string TerminalRecord(const std::string& movieId, const std::string& mac = kMac)
 {
-    return PlayRecord({{"TP_VIEW", "20"}, {"NO_ROOM", "100"}, {"ID_MAC", mac}, {"NO_HDD_SERIAL", "0A1B2C3D"},
-                       {"ID_EQUIP", "1"}, {"ID_MOVIE", movieId}});
+    return PlayRecord({{"TP_VIEW", "20"},
+                       {"NO_ROOM", "100"},
+                       {"ID_MAC", mac},
+                       {"NO_HDD_SERIAL", "0A1B2C3D"},
+                       {"ID_EQUIP", "1"},
+                       {"ID_MOVIE", movieId}});
 }
 
 class DevServerTest : public ::testing::Test {

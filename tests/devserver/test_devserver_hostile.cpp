@@ -129,8 +129,7 @@ public:
                       connection->Send("X-Drip-" + std::to_string(line) + ": 1\r\n", 10ms);
               }
           })
-    {
-    }
+    {}
     ~HeaderDrip()
     {
         stop_ = true;

@@ -74,10 +74,17 @@ TEST_F(DevServerTest, EveryCommandThroughTheServiceClientAndTheRequestLog)
     EXPECT_TRUE(noAd.Succeeded());
     EXPECT_EQ(noAd.Result("URL_ADV_MOVIE"), "");
 
-    const std::string report = PlayRecord({{"TP_VIEW", "20"}, {"NO_ROOM", "100"}, {"ID_MOVIE", "M1001"},
-                                           {"ID_SERIESE", "0"}, {"DT_PLAY_START", "20240611210405"},
-                                           {"DT_PLAY_END", ""}, {"ST_PLAY", "20"}, {"TM_POSITION", "0"},
-                                           {"ID_EQUIP", "1"}, {"ID_MAC", "한글"}, {"NO_HDD_SERIAL", "0A1B2C3D"}});
+    const std::string report = PlayRecord({{"TP_VIEW", "20"},
+                                           {"NO_ROOM", "100"},
+                                           {"ID_MOVIE", "M1001"},
+                                           {"ID_SERIESE", "0"},
+                                           {"DT_PLAY_START", "20240611210405"},
+                                           {"DT_PLAY_END", ""},
+                                           {"ST_PLAY", "20"},
+                                           {"TM_POSITION", "0"},
+                                           {"ID_EQUIP", "1"},
+                                           {"ID_MAC", "한글"},
+                                           {"NO_HDD_SERIAL", "0A1B2C3D"}});
     EXPECT_TRUE(request("IF-SCS-15", report).Succeeded());
 
     for (const char* notice : {"IF-VLC-07", "IF-VLC-04"}) {
@@ -138,9 +145,9 @@ TEST_F(DevServerTest, PurchasePageRecordsTheOrderThatUnlocksThePaidTitle)
     ASSERT_TRUE(page);
     ASSERT_EQ(page->status, 200);
     const std::string& html = page->body;
-    for (const char* part : {"달빛 추적자", "3,000원", "window.moveTo(", "window.resizeTo(360, 320)",
-                             "<button id=\"PAY\"", "<button id=\"CANCEL\"", "<button id=\"SUCC\"",
-                             "\"RESULT=SUCCEEDED|NO_ORDER=\" + order", "\"RESULT=CLOSE\""})
+    for (const char* part :
+         {"달빛 추적자", "3,000원", "window.moveTo(", "window.resizeTo(360, 320)", "<button id=\"PAY\"", "<button id=\"CANCEL\"",
+          "<button id=\"SUCC\"", "\"RESULT=SUCCEEDED|NO_ORDER=\" + order", "\"RESULT=CLOSE\""})
         EXPECT_NE(html.find(part), std::string::npos) << part;
 
     // pay() fetches the order address the page carries, relative to the page.
@@ -159,8 +166,7 @@ TEST_F(DevServerTest, PurchasePageRecordsTheOrderThatUnlocksThePaidTitle)
     EXPECT_EQ(Client().ServiceRequest("IF-SCS-14", TerminalRecord("M2001", "00:11:22:33:44:55")).FailureCode(), "E202")
         << "bought by another terminal";
 
-    EXPECT_EQ(Get("/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=100&CONTENT_ID=M1001&ID_MAC=x")->status, 404)
-        << "free title";
+    EXPECT_EQ(Get("/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=100&CONTENT_ID=M1001&ID_MAC=x")->status, 404) << "free title";
     EXPECT_EQ(Get("/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=%B0&CONTENT_ID=M2001&ID_MAC=x")->status, 400);
     EXPECT_EQ(Get("/service/purchase/MVK_PURCHASE_ORDER.PHP?NO_ROOM=1&CONTENT_ID=NONE&ID_MAC=x")->status, 404);
 }
@@ -205,8 +211,7 @@ TEST_F(DevServerTest, MenuPagesGiveThePlayCommandOfEveryTitle)
             SCOPED_TRACE(title.id);
             EXPECT_NE(page->body.find(title.name), std::string::npos);
             std::smatch found;
-            ASSERT_TRUE(std::regex_search(page->body, found,
-                                          std::regex("id=\"" + title.id + "\" data-command=\"([^\"]*)\"")));
+            ASSERT_TRUE(std::regex_search(page->body, found, std::regex("id=\"" + title.id + "\" data-command=\"([^\"]*)\"")));
             // Read the command as the player does: prefix, then each field cut at a fixed length.
             const std::string command = found[1];
             ASSERT_EQ(command.rfind("TAVIRA_VIDEO=", 0), 0u);
@@ -234,7 +239,7 @@ TEST_F(DevServerTest, AutoplaySwitchPlaysATitleFromTheColumnPage)
     const Step steps[] = {
         {nullptr, 200, "", 0, 0},
         {"autoplay?id=M1002&delay=4000", 200, "M1002", 4000, 0},
-        {"autoplay?id=NOPE", 400, "M1002", 4000, 0},          // refused; the switch stays
+        {"autoplay?id=NOPE", 400, "M1002", 4000, 0}, // refused; the switch stays
         {"autoplay?id=M1002&delay=-5", 400, "M1002", 4000, 0},
         {"autoplay?id=M1002&speed=2", 400, "M1002", 4000, 0},
         {"autoplay?id=M1002/NOPE&every=1000", 400, "M1002", 4000, 0},
@@ -252,9 +257,9 @@ TEST_F(DevServerTest, AutoplaySwitchPlaysATitleFromTheColumnPage)
             ASSERT_TRUE(answer);
             EXPECT_EQ(answer->status, step.status) << answer->body;
             const std::string every = step.every ? ",\"every\":" + std::to_string(step.every) : "";
-            const std::string setting = *step.id ? "{\"id\":\"" + std::string(step.id) + "\",\"delay\":" +
-                                                       std::to_string(step.delay) + every + "}"
-                                                 : "{}";
+            const std::string setting =
+                *step.id ? "{\"id\":\"" + std::string(step.id) + "\",\"delay\":" + std::to_string(step.delay) + every + "}"
+                         : "{}";
             if (step.status == 200) {
                 EXPECT_EQ(answer->body, setting + "\n");
             }
@@ -291,8 +296,8 @@ TEST_F(DevServerTest, MiniWindowPagesAndTheCartoonReply)
 
     // The player reads URL among the children of the document element's first child node.
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(HttpGet(Base() + "/ZUVU_MS/cartoon.do?CMD=IF_001&ID_MAC=" + kMac +
-                                        "&TP_REQ=20240611210405").c_str()));
+    ASSERT_TRUE(
+        doc.load_string(HttpGet(Base() + "/ZUVU_MS/cartoon.do?CMD=IF_001&ID_MAC=" + kMac + "&TP_REQ=20240611210405").c_str()));
     const std::string url = doc.document_element().first_child().child("URL").text().get();
     ASSERT_EQ(url.rfind(Base() + "/", 0), 0u) << url;
     EXPECT_NE(HttpGet(url).find("만화"), std::string::npos);

@@ -174,10 +174,10 @@ TEST(FaultSwitch, MatchesByCommandOrPathAndCountsDown)
 
 TEST(CommandLine, OptionsAndTheirErrors)
 {
-    const CommandLine line = ParseCommandLine({"--port=0", "--host", "127.0.0.2", "--media", "/m", "--catalogue=c.xml",
-                                               "--connect-count", "7", "--log", "l.jsonl", "--fault", "delay,ms=5",
-                                               "--fault", "cut-short", "--announce", "9000", "--announce-interval=250",
-                                               "--autoplay", "M1002,delay=4000"});
+    const CommandLine line =
+        ParseCommandLine({"--port=0", "--host", "127.0.0.2", "--media", "/m", "--catalogue=c.xml", "--connect-count", "7",
+                          "--log", "l.jsonl", "--fault", "delay,ms=5", "--fault", "cut-short", "--announce", "9000",
+                          "--announce-interval=250", "--autoplay", "M1002,delay=4000"});
     const ServerOptions& o = line.options;
     EXPECT_EQ(o.port, 0);
     EXPECT_EQ(o.host, "127.0.0.2");
@@ -203,10 +203,19 @@ TEST(CommandLine, OptionsAndTheirErrors)
     EXPECT_EQ(ParseCommandLine({}).options.port, 8080);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"}, {"--port"}, {"--port", "70000"}, {"--port", "x"}, {"--fault", "nope"},
-        {"--announce", "localhost:9"}, {"--announce", "1.2.3.4:0"}, {"--announce-interval", "100"},
-        {"--autoplay", "M1002,delay=x"}, {"--autoplay", "M1002,wait=5"}, {"--autoplay", "M1002,4000"},
-        {"--autoplay", "M1002,every=499"}, {"--autoplay", "M1002,purchase=yes"},
+        {"--bogus"},
+        {"--port"},
+        {"--port", "70000"},
+        {"--port", "x"},
+        {"--fault", "nope"},
+        {"--announce", "localhost:9"},
+        {"--announce", "1.2.3.4:0"},
+        {"--announce-interval", "100"},
+        {"--autoplay", "M1002,delay=x"},
+        {"--autoplay", "M1002,wait=5"},
+        {"--autoplay", "M1002,4000"},
+        {"--autoplay", "M1002,every=499"},
+        {"--autoplay", "M1002,purchase=yes"},
     };
     for (const auto& args : bad)
         EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << args[0];

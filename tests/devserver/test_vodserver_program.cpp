@@ -101,8 +101,8 @@ TEST(VodServerProgram, HelpAndCommandLineErrors)
 {
     const auto [help, helpCode] = RunToEnd("--help");
     EXPECT_EQ(helpCode, 0);
-    for (const char* part : {"--port", "--fault", "--announce", "--autoplay", "/_control/log", "/_control/autoplay",
-                             "cut-short", "/ZUVU_SCS/pcs.do"})
+    for (const char* part : {"--port", "--fault", "--announce", "--autoplay", "/_control/log", "/_control/autoplay", "cut-short",
+                             "/ZUVU_SCS/pcs.do"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 
     const auto [error, errorCode] = RunToEnd("--port 0 --bogus");
@@ -131,8 +131,7 @@ TEST(VodServerProgram, ServesUntilSignalledAndLogsToItsFile)
                             "no-success,match=IF-SCS-23,count=1"});
     const std::string line = program.FirstLine(std::chrono::seconds(10));
     std::smatch port;
-    ASSERT_TRUE(std::regex_search(line, port, std::regex("^vodserver listening host=127\\.0\\.0\\.1 port=([0-9]+)\n$")))
-        << line;
+    ASSERT_TRUE(std::regex_search(line, port, std::regex("^vodserver listening host=127\\.0\\.0\\.1 port=([0-9]+)\n$"))) << line;
 
     CurlHttpClient http;
     ServiceClient client({"127.0.0.1", ":" + port[1].str()}, http);

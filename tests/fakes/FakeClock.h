@@ -18,8 +18,7 @@ public:
                                                                      std::chrono::hours(24 * 365 * 56),
                        std::chrono::milliseconds elapsed = {})
         : wall_(start - elapsed), elapsed_(elapsed)
-    {
-    }
+    {}
 
     std::unique_ptr<ClockTimer> NewTimer(std::chrono::milliseconds interval, std::function<void()> timerTick) override
     {

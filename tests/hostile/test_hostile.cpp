@@ -77,12 +77,9 @@ struct StreamCase {
     Hostile reply;
 };
 const StreamCase kStreams[] = {
-    {"gigabyte body with its length", Hostile::Gigabyte},
-    {"gigabyte body without a length", Hostile::GigabyteUnannounced},
-    {"endless chunked body", Hostile::EndlessChunks},
-    {"one byte a second", Hostile::Drip},
-    {"header that never ends", Hostile::EndlessHeader},
-    {"closed in the middle of the body", Hostile::CutMidBody},
+    {"gigabyte body with its length", Hostile::Gigabyte}, {"gigabyte body without a length", Hostile::GigabyteUnannounced},
+    {"endless chunked body", Hostile::EndlessChunks},     {"one byte a second", Hostile::Drip},
+    {"header that never ends", Hostile::EndlessHeader},   {"closed in the middle of the body", Hostile::CutMidBody},
 };
 
 class HostileTest : public ::testing::Test {
@@ -122,9 +119,12 @@ TEST_F(HostileTest, PlayerServiceExchange)
         std::string body;
         std::string code; // RESULT/CODE read; "-" for an empty reply
     } documents[] = {
-        {"entity expansion", EncipherWholeText(kReplyKey, BillionLaughs("PDU", "<RESULT><CODE>&lol9;</CODE></RESULT>")), "&lol9;"},
-        {"100,000 levels deep", EncipherWholeText(kReplyKey, "<PDU><RESULT><CODE>7</CODE><X>" + Nested(100000, "x") + "</X></RESULT></PDU>"), "7"},
-        {"CP949 where UTF-8 is due", EncipherWholeText(kReplyKey, "<PDU><RESULT><CODE>" + kCp949Korean + "</CODE></RESULT></PDU>"), "-"},
+        {"entity expansion", EncipherWholeText(kReplyKey, BillionLaughs("PDU", "<RESULT><CODE>&lol9;</CODE></RESULT>")),
+         "&lol9;"},
+        {"100,000 levels deep",
+         EncipherWholeText(kReplyKey, "<PDU><RESULT><CODE>7</CODE><X>" + Nested(100000, "x") + "</X></RESULT></PDU>"), "7"},
+        {"CP949 where UTF-8 is due",
+         EncipherWholeText(kReplyKey, "<PDU><RESULT><CODE>" + kCp949Korean + "</CODE></RESULT></PDU>"), "-"},
         {"invalid UTF-8", EncipherWholeText(kReplyKey, "<PDU><RESULT><CODE>" + kInvalidUtf8 + "</CODE></RESULT></PDU>"), "-"},
         {"not enciphered", "<PDU><RESULT><CODE>0</CODE></RESULT></PDU>", "-"},
     };
@@ -152,8 +152,10 @@ TEST_F(HostileTest, ServerFinderRequests)
             EXPECT_FALSE(stored.get());
         });
     }
-    server_.Reply(Hostile::Body, EncipherWholeText(kReplyKey, BillionLaughs("PDU",
-        "<RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>&lol9;</CONNECT_CNT></RESULT>")));
+    server_.Reply(
+        Hostile::Body,
+        EncipherWholeText(kReplyKey,
+                          BillionLaughs("PDU", "<RESULT><MESSAGE>SUCCESS</MESSAGE><CONNECT_CNT>&lol9;</CONNECT_CNT></RESULT>")));
     Within(2s, "entity expansion", [&] { EXPECT_EQ(serverfinder::AskLoadFigure("127.0.0.1", dm.PortSuffix), std::nullopt); });
 }
 
@@ -189,9 +191,14 @@ TEST_F(HostileTest, OvlSyncAdList)
         std::string code; // RESULT/CODE as read
         bool sync;
     } documents[] = {
-        {"entity expansion", BillionLaughs("PDU", "<RESULT><CODE>&lol9;</CODE></RESULT><ADV_LIST><CATEGORY>&lol9;</CATEGORY></ADV_LIST>"), true, "&lol9;", false},
+        {"entity expansion",
+         BillionLaughs("PDU", "<RESULT><CODE>&lol9;</CODE></RESULT><ADV_LIST><CATEGORY>&lol9;</CATEGORY></ADV_LIST>"), true,
+         "&lol9;", false},
         {"140,000 levels in a field", "<PDU><RESULT><CODE>" + deep + "</CODE><VER>9</VER></RESULT></PDU>", true, "0", true},
-        {"70,000 levels in a category and an item", "<PDU><ADV_LIST><CATEGORY>" + Nested(70000, "A") + "</CATEGORY><OSD_LIST>" + Nested(70000, "1") + "</OSD_LIST></ADV_LIST></PDU>", true, "", false},
+        {"70,000 levels in a category and an item",
+         "<PDU><ADV_LIST><CATEGORY>" + Nested(70000, "A") + "</CATEGORY><OSD_LIST>" + Nested(70000, "1") +
+             "</OSD_LIST></ADV_LIST></PDU>",
+         true, "", false},
         {"unclosed levels", std::string(300000, '<'), false, "", false},
         {"invalid CP949", "<PDU><RESULT><CODE>0</CODE><VER>\xff\xff</VER></RESULT></PDU>", true, "0", true},
         {"UTF-8 where CP949 is due", "<PDU><RESULT><CODE>0</CODE><VER>서울 모텔</VER></RESULT></PDU>", true, "0", true},

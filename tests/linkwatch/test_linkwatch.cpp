@@ -114,10 +114,10 @@ TEST(CheckUrl, HostAndPortOfTheServer)
     for (const auto& c : cases)
         EXPECT_EQ(ParseCheckUrl(c.url), c.target) << c.url;
 
-    for (const char* url : {"", "http://", "http:///index.html", "http://:80/", "http://@/", "http://vod local/",
-                            "http://vod.local:0/", "vod.local:65536", "http://vod.local:8o/", "http://vod.local:-1/",
-                            "http://vod.local:000080/", "http://[::1/", "http://[::1]x/", "http://[vod.local]/",
-                            "http://a:1:2/", "http://서버.local/"})
+    for (const char* url :
+         {"", "http://", "http:///index.html", "http://:80/", "http://@/", "http://vod local/", "http://vod.local:0/",
+          "vod.local:65536", "http://vod.local:8o/", "http://vod.local:-1/", "http://vod.local:000080/", "http://[::1/",
+          "http://[::1]x/", "http://[vod.local]/", "http://a:1:2/", "http://서버.local/"})
         EXPECT_EQ(ParseCheckUrl(url), std::nullopt) << url;
 }
 
@@ -177,8 +177,9 @@ NetworkProbe InterfacesConnected(bool connected)
 
 std::wstring MessageOf(int code)
 {
-    return code == NETERR_LAN ? L"Network card 또는 Lan선의 연결이 끊어졌습니다."
-                              : code == NETERR_INTERNET ? L"인터넷 연결이 끊어졌습니다." : L"정상입니다.";
+    return code == NETERR_LAN        ? L"Network card 또는 Lan선의 연결이 끊어졌습니다."
+           : code == NETERR_INTERNET ? L"인터넷 연결이 끊어졌습니다."
+                                     : L"정상입니다.";
 }
 
 TEST(NetworkAlive, FlagsChecksAndCodes)
@@ -190,11 +191,16 @@ TEST(NetworkAlive, FlagsChecksAndCodes)
         bool alive;
         int code;
     } cases[] = {
-        {0, false, true, NETERR_NONE},       {0x100, false, true, NETERR_NONE},      // only the low 8 bits count
-        {0xFF00, false, true, NETERR_NONE},  {NETCHECK_LAN, true, true, NETERR_NONE},
-        {0x101, true, true, NETERR_NONE},    {NETCHECK_LAN, false, false, NETERR_LAN},
-        {0x301, false, false, NETERR_LAN},   {NETCHECK_LAN | NETCHECK_URL, false, false, NETERR_LAN}, // LAN first
-        {NETCHECK_URL, false, false, NETERR_INTERNET}, {NETCHECK_LAN | NETCHECK_URL, true, false, NETERR_INTERNET},
+        {0, false, true, NETERR_NONE},
+        {0x100, false, true, NETERR_NONE}, // only the low 8 bits count
+        {0xFF00, false, true, NETERR_NONE},
+        {NETCHECK_LAN, true, true, NETERR_NONE},
+        {0x101, true, true, NETERR_NONE},
+        {NETCHECK_LAN, false, false, NETERR_LAN},
+        {0x301, false, false, NETERR_LAN},
+        {NETCHECK_LAN | NETCHECK_URL, false, false, NETERR_LAN}, // LAN first
+        {NETCHECK_URL, false, false, NETERR_INTERNET},
+        {NETCHECK_LAN | NETCHECK_URL, true, false, NETERR_INTERNET},
     };
     for (const auto& c : cases) {
         CNetworkAlive checker(InterfacesConnected(c.connected));
@@ -267,8 +273,8 @@ TEST(Reachability, CheckEndsAtTheTimeLimit)
     auto finished = std::make_shared<std::promise<void>>();
     NetworkProbe probe;
     probe.timeLimit = 300ms;
-    probe.resolve = [gate = release->get_future().share(), finished](const char*, const char* service,
-                                                                   const addrinfo* hints, addrinfo** result) {
+    probe.resolve = [gate = release->get_future().share(), finished](const char*, const char* service, const addrinfo* hints,
+                                                                     addrinfo** result) {
         gate.wait();
         const int status = ::getaddrinfo("127.0.0.1", service, hints, result);
         finished->set_value();

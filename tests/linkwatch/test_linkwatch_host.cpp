@@ -154,8 +154,12 @@ TEST_F(LinkWatchHost, UnusableCheckUrlsFailWithTheInternetCode)
     EXPECT_EQ(lib->allocString(nullptr), nullptr);
     lib->freeString(nullptr);
     const std::vector<std::wstring> urls = {
-        L"",           L"http://", L"not a url", L"http://127.0.0.1:99999/",
-        L"http://[::1/", std::wstring(L"http://127.0.0.") + wchar_t(0xD800), // not a Unicode character
+        L"",
+        L"http://",
+        L"not a url",
+        L"http://127.0.0.1:99999/",
+        L"http://[::1/",
+        std::wstring(L"http://127.0.0.") + wchar_t(0xD800), // not a Unicode character
     };
     for (const auto& url : urls) {
         lib->exit();

@@ -22,9 +22,16 @@ TEST(LogoDisplayTime, LeadingNumberOfTheFirstTenCharacters)
         const char* name;
         int ms;
     } cases[] = {
-        {"5000_a.png", 5000}, {"b.png", 60000},      {"-100.png", 60000},          {"0.png", 60000},
-        {"12345678901.png", 1234567890},             {"  750x.jpg", 750},          {"+42.png", 42},
-        {"9999999999.png", 2147483647},              {"0000000300.png", 300},      {"", 60000},
+        {"5000_a.png", 5000},
+        {"b.png", 60000},
+        {"-100.png", 60000},
+        {"0.png", 60000},
+        {"12345678901.png", 1234567890},
+        {"  750x.jpg", 750},
+        {"+42.png", 42},
+        {"9999999999.png", 2147483647},
+        {"0000000300.png", 300},
+        {"", 60000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LogoDisplayTime(c.name), c.ms) << c.name;

@@ -75,20 +75,11 @@ QDialog* RunningDialog()
     return nullptr;
 }
 
-QWebEngineView* PaymentPane(QDialog& dialog)
-{
-    return dialog.findChild<QWebEngineView*>("paymentPane");
-}
+QWebEngineView* PaymentPane(QDialog& dialog) { return dialog.findChild<QWebEngineView*>("paymentPane"); }
 
-QWebEngineView* ConfirmationPane(QDialog& dialog)
-{
-    return dialog.findChild<QWebEngineView*>("confirmationPane");
-}
+QWebEngineView* ConfirmationPane(QDialog& dialog) { return dialog.findChild<QWebEngineView*>("confirmationPane"); }
 
-bool Shown(const QWidget* widget)
-{
-    return widget->isVisible() && !widget->size().isEmpty();
-}
+bool Shown(const QWidget* widget) { return widget->isVisible() && !widget->size().isEmpty(); }
 
 // Calls doPPV; every 20 ms while its dialog runs, drive(dialog) takes the next step of the test.
 // A dialog still open after 20 s fails the test and is closed.
@@ -127,8 +118,8 @@ TEST_F(PurchasePageTest, PayingAndConfirmingReturnsTheOrderNumber)
 {
     // An address the browser normalises (scheme case, a dot segment) still counts as the
     // requested one.
-    const std::string address = "HTTP://127.0.0.1" + server_.portSuffix()
-        + "/service/./purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=301&CONTENT_ID=M2001&ID_MAC=52:54:00:12:34:5F";
+    const std::string address = "HTTP://127.0.0.1" + server_.portSuffix() +
+                                "/service/./purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=301&CONTENT_ID=M2001&ID_MAC=52:54:00:12:34:5F";
     struct {
         QRect window, pane, closeButton;
         QRegion paneMask;
@@ -142,8 +133,8 @@ TEST_F(PurchasePageTest, PayingAndConfirmingReturnsTheOrderNumber)
         if (paid || !Shown(pane))
             return;
         const auto* closeButton = dialog.findChild<QAbstractButton*>("closeButton");
-        seen = {dialog.geometry(), pane->geometry(), closeButton->geometry(), pane->mask(), closeButton->isVisible(),
-            ConfirmationPane(dialog)->isVisible()};
+        seen = {dialog.geometry(), pane->geometry(),         closeButton->geometry(),
+                pane->mask(),      closeButton->isVisible(), ConfirmationPane(dialog)->isVisible()};
         pane->page()->runJavaScript("pay();"
                                     "(function confirmWhenShown() {"
                                     "  if (document.getElementById('confirm').hidden)"
@@ -220,15 +211,10 @@ class OwnPagesTest : public ::testing::Test {
 protected:
     static constexpr char kPlace[] = "window.moveTo(20, 30); window.resizeTo(360, 320);";
 
-    OwnPagesTest()
-    {
-    }
+    OwnPagesTest() {}
 
     void Serve(const std::string& path, const std::string& html) { pages_.Serve(path, html); }
-    void Route(const std::string& path, std::function<void(httplib::Response&)> answer)
-    {
-        pages_.Route(path, std::move(answer));
-    }
+    void Route(const std::string& path, std::function<void(httplib::Response&)> answer) { pages_.Route(path, std::move(answer)); }
 
     std::string Address(const std::string& path) const { return pages_.Address(path); }
 
@@ -239,8 +225,8 @@ protected:
         for (const std::string& text : statuses)
             texts.append(QString::fromStdString(text));
         const std::string list = QJsonDocument(texts).toJson(QJsonDocument::Compact).toStdString();
-        return std::string("<!doctype html><script>addEventListener('load', () => {") + kPlace + "for (const text of "
-            + list + ") window.status = text; });</script>";
+        return std::string("<!doctype html><script>addEventListener('load', () => {") + kPlace + "for (const text of " + list +
+               ") window.status = text; });</script>";
     }
 
     // Runs ppvhost, the outside host: its standard output and error.
@@ -249,8 +235,7 @@ protected:
         QProcess process;
         process.start(LODGEVIEW_PPVHOST, arguments);
         EXPECT_TRUE(process.waitForFinished(30000));
-        return std::make_pair(
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString());
+        return std::make_pair(process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString());
     }
 
     test::PageServer pages_;
@@ -268,9 +253,9 @@ TEST_F(OwnPagesTest, StatusTextsEndTheDialogWithTheFirstOutcome)
         {"success", {"RESULT=SUCCEEDED|NO_ORDER=777"}, 0, "777"},
         {"success without order", {"RESULT=SUCCEEDED"}, 0, ""},
         {"ignored texts, then close",
-            {"RESULT=succeeded", "RESULT= SUCCEEDED", "RESULT", "||", "RESULT=FAILED|NO_ORDER=1",
-                "||RESULT=CLOSE||"},
-            -2, std::nullopt},
+         {"RESULT=succeeded", "RESULT= SUCCEEDED", "RESULT", "||", "RESULT=FAILED|NO_ORDER=1", "||RESULT=CLOSE||"},
+         -2,
+         std::nullopt},
         {"close ends at once", {"RESULT=CLOSE", "RESULT=SUCCEEDED|NO_ORDER=9"}, -2, std::nullopt},
         // Cut to 254 bytes and a NUL: the caller's 255 bytes and not one more.
         {"long order number", {"RESULT=SUCCEEDED|NO_ORDER=" + longOrder}, 0, longOrder.substr(0, 254)},
@@ -379,38 +364,37 @@ TEST_F(OwnPagesTest, ThePageCannotPutTheWindowOutOfReach)
 {
     const struct {
         const char* name;
-        const char* script;  // run at the page's load
+        const char* script; // run at the page's load
         std::function<QRect(const QRect& available)> expected;
     } cases[] = {
         {"placed within bounds", "window.moveTo(20, 30); window.resizeTo(400, 350);",
-            [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(400, 350)); }},
+         [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(400, 350)); }},
         {"script fails before placing", "placeTheWindow(); window.moveTo(20, 30);",
-            [](const QRect& a) {
-                QRect r(0, 0, 360, 320);
-                r.moveCenter(a.center());
-                return r;
-            }},
+         [](const QRect& a) {
+             QRect r(0, 0, 360, 320);
+             r.moveCenter(a.center());
+             return r;
+         }},
         {"moved off screen", "window.moveTo(-10000, -10000); window.resizeTo(360, 320);",
-            [](const QRect& a) { return QRect(a.topLeft(), QSize(360, 320)); }},
+         [](const QRect& a) { return QRect(a.topLeft(), QSize(360, 320)); }},
         {"moved past the far corner", "window.resizeTo(360, 320); window.moveTo(100000, 100000);",
-            [](const QRect& a) { return QRect(a.bottomRight() - QPoint(359, 319), QSize(360, 320)); }},
+         [](const QRect& a) { return QRect(a.bottomRight() - QPoint(359, 319), QSize(360, 320)); }},
         {"shrunk to a pixel", "window.moveTo(20, 30); window.resizeTo(1, 1);",
-            [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(360, 320)); }},
-        {"larger than the screen", "window.moveTo(20, 30); window.resizeTo(100000, 100000);",
-            [](const QRect& a) { return a; }},
+         [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(360, 320)); }},
+        {"larger than the screen", "window.moveTo(20, 30); window.resizeTo(100000, 100000);", [](const QRect& a) { return a; }},
         {"at the ends of the numbers",
-            "window.moveTo(2147483647, 2147483647); window.resizeTo(2147483647, 2147483647);"
-            "window.moveTo(-2147483648, -2147483648);",
-            [](const QRect& a) { return a; }},
+         "window.moveTo(2147483647, 2147483647); window.resizeTo(2147483647, 2147483647);"
+         "window.moveTo(-2147483648, -2147483648);",
+         [](const QRect& a) { return a; }},
         {"keeps Escape to itself",
-            "window.moveTo(20, 30); window.resizeTo(360, 320);"
-            "addEventListener('keydown', (e) => { e.preventDefault(); e.stopPropagation(); }, true);",
-            [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(360, 320)); }},
+         "window.moveTo(20, 30); window.resizeTo(360, 320);"
+         "addEventListener('keydown', (e) => { e.preventDefault(); e.stopPropagation(); }, true);",
+         [](const QRect& a) { return QRect(a.topLeft() + QPoint(20, 30), QSize(360, 320)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Serve("place", std::string("<!doctype html><input id=field><script>addEventListener('load', () => {")
-                + "document.getElementById('field').focus();" + c.script + "});</script>");
+        Serve("place", std::string("<!doctype html><input id=field><script>addEventListener('load', () => {") +
+                           "document.getElementById('field').focus();" + c.script + "});</script>");
         Buffer buffer = GuardedBuffer();
         QRect window, available, closeButton;
         bool closeButtonShown = false;
@@ -447,8 +431,8 @@ TEST_F(OwnPagesTest, ThePageCannotPutTheWindowOutOfReach)
 
 TEST_F(OwnPagesTest, AConfirmationButtonClickEndsWithAPurchase100msLater)
 {
-    Serve("opener", std::string("<!doctype html><script>addEventListener('load', () => {") + kPlace
-            + "window.open('/confirm.html'); });</script>");
+    Serve("opener", std::string("<!doctype html><script>addEventListener('load', () => {") + kPlace +
+                        "window.open('/confirm.html'); });</script>");
     // Each button click also has the payment page report CLOSE while the dialog waits to end:
     // the click, the first outcome, stands.
     Serve("confirm.html", R"html(<!doctype html>
@@ -470,8 +454,7 @@ TEST_F(OwnPagesTest, AConfirmationButtonClickEndsWithAPurchase100msLater)
                 sinceLink.start();
             } else if (sinceLink.isValid() && !sinceClick.isValid() && sinceLink.elapsed() > 300) {
                 // The link changed nothing: the dialog still runs.
-                page->runJavaScript(
-                    QString("document.querySelectorAll('button#SUCC')[%1].click();").arg(button));
+                page->runJavaScript(QString("document.querySelectorAll('button#SUCC')[%1].click();").arg(button));
                 sinceClick.start();
             }
         });
@@ -488,7 +471,8 @@ TEST_F(OwnPagesTest, EnterIsSwallowedInsideThePage)
     Serve("form", std::string(R"(<!doctype html>
 <form onsubmit="window.status = 'RESULT=SUCCEEDED|NO_ORDER=enter'; return false">
 <input id="field"><button>buy</button></form>
-<script>addEventListener('load', () => {)") + kPlace + "document.getElementById('field').focus(); });</script>");
+<script>addEventListener('load', () => {)") +
+                      kPlace + "document.getElementById('field').focus(); });</script>");
     Buffer buffer = GuardedBuffer();
     // Input reaches the page in order. "a" is typed until the page takes it, then Enter goes
     // between it and "b": once "b" is in the field, the page has had its chance at Enter.
@@ -558,16 +542,17 @@ TEST_F(OwnPagesTest, OverlongStatusTextsAreDroppedAndTraceLinesCut)
 {
     const std::string kept = "RESULT=SUCCEEDED|NO_ORDER=42|PAD=" + std::string(5000, 'y');
     const std::string dropped = "RESULT=SUCCEEDED|NO_ORDER=1|PAD=";
-    Serve("long", std::string("<!doctype html><script>addEventListener('load', () => {") + kPlace + "window.status = '"
-            + dropped + "' + 'x'.repeat(65536 - " + std::to_string(dropped.size()) + " + 1);"
-            + "window.status = '" + kept + "'; });</script>");
+    Serve("long", std::string("<!doctype html><script>addEventListener('load', () => {") + kPlace + "window.status = '" +
+                      dropped + "' + 'x'.repeat(65536 - " + std::to_string(dropped.size()) + " + 1);" + "window.status = '" +
+                      kept + "'; });</script>");
     const auto [output, trace] = host({LODGEVIEW_PPVMODULE, QString::fromStdString(Address("long"))});
 
     EXPECT_EQ(output, "0 42\n");
-    EXPECT_THAT(trace, HasSubstr("ppvhost: status text of 65537 characters dropped [" + Address("long") + "]::[QtWebBrowser.cpp]["));
+    EXPECT_THAT(trace,
+                HasSubstr("ppvhost: status text of 65537 characters dropped [" + Address("long") + "]::[QtWebBrowser.cpp]["));
     const std::string status = "Status[" + kept + "]";
-    EXPECT_THAT(trace, HasSubstr("ppvhost: " + status.substr(0, 4096) + "...["
-                                 + std::to_string(status.size() - 4096) + " characters left out]::[PPVDialog.cpp]["));
+    EXPECT_THAT(trace, HasSubstr("ppvhost: " + status.substr(0, 4096) + "...[" + std::to_string(status.size() - 4096) +
+                                 " characters left out]::[PPVDialog.cpp]["));
     std::size_t longest = 0;
     for (std::size_t at = 0; at < trace.size();) {
         const std::size_t end = std::min(trace.find('\n', at), trace.size());

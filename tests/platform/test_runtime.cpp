@@ -111,12 +111,13 @@ TEST(Worker, AResultNotYetDeliveredWhenTheWorkerGoesIsDropped)
 TEST(HandlerGuard, ReportsTheErrorAndNeverThrows)
 {
     std::string shown;
-    Guarded("button", [] { throw std::runtime_error("reply is not well-formed XML"); },
-            [&](const std::string& message) { shown = message; });
+    Guarded(
+        "button", [] { throw std::runtime_error("reply is not well-formed XML"); },
+        [&](const std::string& message) { shown = message; });
     EXPECT_EQ(shown, "reply is not well-formed XML");
     EXPECT_NO_THROW(Guarded("timer", [] { throw 42; }));
-    EXPECT_NO_THROW(Guarded("box", [] { throw std::runtime_error("a"); },
-                            [](const std::string&) { throw std::runtime_error("box failed too"); }));
+    EXPECT_NO_THROW(Guarded(
+        "box", [] { throw std::runtime_error("a"); }, [](const std::string&) { throw std::runtime_error("box failed too"); }));
 }
 
 TEST(FakeClock, TimersTickInDueOrderAndWaitingLetsThemRun)

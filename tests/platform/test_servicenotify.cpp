@@ -26,8 +26,7 @@ using test::TempFolder;
 // datagram, or "" when none comes within a second.
 class ManagerSocket {
 public:
-    explicit ManagerSocket(const std::string& name)
-        : fd_(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    explicit ManagerSocket(const std::string& name) : fd_(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0))
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -75,7 +74,7 @@ TEST(ServiceNotify, NothingSentWithoutAUsableSocket)
     TempFolder folder;
     const struct {
         const char* why;
-        const char* value;  // nullptr: unset
+        const char* value; // nullptr: unset
     } cases[] = {
         {"unset", nullptr},
         {"empty", ""},

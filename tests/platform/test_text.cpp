@@ -27,7 +27,7 @@ TEST(ReadInteger, EachSyntaxAcceptsWhatItNamesAndNothingElse)
     const struct {
         const char* text;
         IntegerSyntax syntax;
-        std::optional<int> value;  // read as std::int8_t, so that the range ends are short texts
+        std::optional<int> value; // read as std::int8_t, so that the range ends are short texts
     } cases[] = {
         // empty text and garbage
         {"", digits, std::nullopt},
@@ -67,7 +67,7 @@ TEST(ReadInteger, EachSyntaxAcceptsWhatItNamesAndNothingElse)
         {"300", digits.Clamped(), 127},
         {"-300", minus.Clamped(), -128},
         {"300x", leading.Clamped(), 127},
-        {"300x", digits.Clamped(), std::nullopt},  // clamping does not allow garbage
+        {"300x", digits.Clamped(), std::nullopt}, // clamping does not allow garbage
         // another base
         {"7f", hex, 127},
         {"7F", hex, 127},
@@ -96,8 +96,15 @@ TEST(ReadInteger, StrtolSyntaxReadsTheLeadingNumberAsTheCLibraryDoes)
         const char* text;
         long long value;
     } cases[] = {
-        {" \t\n\v\f\r12", 12}, {"+5", 5}, {"-5 apples", -5}, {"apples", 0}, {"", 0}, {"-", 0}, {"+-5", 0},
-        {"99999999999999999999", LLONG_MAX}, {"-99999999999999999999", LLONG_MIN},
+        {" \t\n\v\f\r12", 12},
+        {"+5", 5},
+        {"-5 apples", -5},
+        {"apples", 0},
+        {"", 0},
+        {"-", 0},
+        {"+-5", 0},
+        {"99999999999999999999", LLONG_MAX},
+        {"-99999999999999999999", LLONG_MIN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextToInteger(c.text), c.value) << '"' << c.text << '"';

@@ -44,10 +44,12 @@ TEST_F(InstallationTest, SettingsNeedThePortsTheServerAndTheOptions)
         std::vector<std::string> named;
     } cases[] = {
         {kHealthy, true, {"server 127.0.0.5:8080, announcements on UDP port 9100"}},
-        {"[HTTP]\r\nPORT=\r\n[SERVER]\r\nIP=\r\nPORT=\r\n", false,
+        {"[HTTP]\r\nPORT=\r\n[SERVER]\r\nIP=\r\nPORT=\r\n",
+         false,
          {"[HTTP] PORT \"\" is not a port", "[SERVER] PORT \"\"", "[SERVER] IP is empty",
           "lacks sub-filter=logo, aspect-ratio=16:9, no-video-title-show"}},
-        {"[HTTP]\r\nPORT=65536\r\n[SERVER]\r\nIP=127.0.0.5\r\nPORT=0\r\n[PLAYER]\r\nOptions=aspect-ratio=16:9\r\n", false,
+        {"[HTTP]\r\nPORT=65536\r\n[SERVER]\r\nIP=127.0.0.5\r\nPORT=0\r\n[PLAYER]\r\nOptions=aspect-ratio=16:9\r\n",
+         false,
          {"[HTTP] PORT \"65536\"", "[SERVER] PORT \"0\"", "lacks sub-filter=logo, no-video-title-show"}},
     };
     for (const auto& c : cases) {
@@ -78,7 +80,8 @@ TEST_F(InstallationTest, AdSetNeedsAVersionAndEveryListedPicture)
     EXPECT_TRUE(complete.ok);
     EXPECT_EQ(complete.detail, "ad set VER a1b2, 1 picture present");
 
-    folder_.Put("NGTV.INI", "[LOGO_VER]\r\nVER=a1b2\r\n" + main + "[ADULT]\r\nLOGO=" + gone + ", 1, 0; " + gone + ", 4000, 255;\r\n");
+    folder_.Put("NGTV.INI",
+                "[LOGO_VER]\r\nVER=a1b2\r\n" + main + "[ADULT]\r\nLOGO=" + gone + ", 1, 0; " + gone + ", 4000, 255;\r\n");
     const CheckResult incomplete = CheckAdSet(Folder());
     EXPECT_FALSE(incomplete.ok);
     EXPECT_THAT(incomplete.detail, HasSubstr("1 of 2 pictures missing, e.g. " + gone));

@@ -22,8 +22,8 @@
 namespace lodgeview::roomcheck {
 namespace {
 
-using ::testing::HasSubstr;
 using test::TempFolder;
+using ::testing::HasSubstr;
 
 // Details as a server or a file may give them, and what a reader must get back: control
 // characters and escapes intact, bytes that are not UTF-8 as U+FFFD.
@@ -37,7 +37,8 @@ const struct {
     {std::string("nul\0byte \x7f del", 14), std::string("nul\0byte \x7f del", 14)},
     {"cp949 \xc7\xd1\xba\xfb end", "cp949 \xEF\xBF\xBD\xD1\xBA\xEF\xBF\xBD end"},
     {"cut \xed\x95", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
-    {"overlong \xc0\xaf surrogate \xed\xa0\x80", "overlong \xEF\xBF\xBD\xEF\xBF\xBD surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"overlong \xc0\xaf surrogate \xed\xa0\x80",
+     "overlong \xEF\xBF\xBD\xEF\xBF\xBD surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
 };
 
 // Only printable ASCII and well-formed UTF-8 on the line: nothing a terminal or a line reader acts on.
@@ -59,7 +60,9 @@ TEST(TerminalReport, HostileDetailsStayOneInertLine)
         {"C:\\path\\n", "C:\\\\path\\\\n"},
         {"forged\nOK    server              fine\r\tx", "forged\\nOK    server              fine\\r\\tx"},
         {"\x1b[2K\x1b[1Aerase \x1b]0;title\x07", "\\x1B[2K\\x1B[1Aerase \\x1B]0;title\\x07"},
-        {"c1 \xc2\x9b" "2J csi, \xc2\xa0 nbsp", "c1 \\x9B2J csi, \xc2\xa0 nbsp"},
+        {"c1 \xc2\x9b"
+         "2J csi, \xc2\xa0 nbsp",
+         "c1 \\x9B2J csi, \xc2\xa0 nbsp"},
         {std::string("nul\0 del\x7f", 9), "nul\\x00 del\\x7F"},
         {"cp949 \xc7\xd1 end", "cp949 \xEF\xBF\xBD\xEF\xBF\xBD end"},
     };
@@ -166,8 +169,8 @@ TEST(PrometheusReport, LabelsReadBackAndEveryGaugeHasHelpAndType)
         const char* values[] = {"1", "0", "0.003", "1.250"};
         for (std::size_t i = 0; i < samples.size(); ++i) {
             EXPECT_EQ(samples[i].metric, i < 2 ? "lodgeview_check_ok" : "lodgeview_check_duration_seconds");
-            EXPECT_EQ(samples[i].labels, (std::map<std::string, std::string>{{"check", readBack[i % 2]},
-                                                                              {"room", "room " + c.readBack}}));
+            EXPECT_EQ(samples[i].labels,
+                      (std::map<std::string, std::string>{{"check", readBack[i % 2]}, {"room", "room " + c.readBack}}));
             EXPECT_EQ(samples[i].value, values[i]);
         }
     }

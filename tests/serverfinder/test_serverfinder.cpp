@@ -48,9 +48,15 @@ TEST(StartCommand, OneArgumentInAnyLetterCase)
         Strings args;
         bool start;
     } cases[] = {
-        {{"Tavira Start"}, true},   {{"TAVIRA START"}, true}, {{"tavira sTART"}, true},
-        {{}, false},                {{"Tavira", "Start"}, false}, {{"Tavira Start", "x"}, false},
-        {{"Tavira  Start"}, false}, {{"Tavira Start "}, false},   {{""}, false},
+        {{"Tavira Start"}, true},
+        {{"TAVIRA START"}, true},
+        {{"tavira sTART"}, true},
+        {{}, false},
+        {{"Tavira", "Start"}, false},
+        {{"Tavira Start", "x"}, false},
+        {{"Tavira  Start"}, false},
+        {{"Tavira Start "}, false},
+        {{""}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsStartCommand(c.args), c.start) << testing::PrintToString(c.args);
@@ -108,8 +114,14 @@ TEST(ChooseByLoad, TheGreatestAboveZeroTheEarlierAmongEquals)
         Figures figures;
         std::optional<std::size_t> chosen;
     } cases[] = {
-        {{3, 7}, 1},           {{5, 5}, 0},         {{7, 3}, 0}, {{0, 0}, std::nullopt}, {{std::nullopt, 2}, 1},
-        {{std::nullopt, std::nullopt}, std::nullopt}, {{}, std::nullopt}, {{1, std::nullopt, 4, 4, 2}, 2},
+        {{3, 7}, 1},
+        {{5, 5}, 0},
+        {{7, 3}, 0},
+        {{0, 0}, std::nullopt},
+        {{std::nullopt, 2}, 1},
+        {{std::nullopt, std::nullopt}, std::nullopt},
+        {{}, std::nullopt},
+        {{1, std::nullopt, 4, 4, 2}, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChooseByLoad(c.figures), c.chosen) << testing::PrintToString(c.figures);
@@ -254,7 +266,7 @@ protected:
         Strings fields;
         for (std::string field; std::getline(line, field, '\t');)
             fields.push_back(field);
-        fields.erase(fields.begin());  // the start time
+        fields.erase(fields.begin()); // the start time
         return fields;
     }
     Strings Commands(std::size_t n) const
@@ -327,13 +339,13 @@ TEST_F(ServerFinderTest, WindowClosedBeforeTheSearchHandsOverNoServer)
     AddServer(3);
     Ini("HTTP", "PORT", PortSuffix().substr(1));
     Ini("SERVER", "PORT", std::to_string(udpPort_));
-    Ini("SERVER", "IP", "127.0.0.3");  // does not answer
+    Ini("SERVER", "IP", "127.0.0.3"); // does not answer
     Show();
     search_->FormClose();
     EXPECT_EQ(view_.messages, (std::vector<std::pair<std::string, Icon>>{{kNotFound, Icon::Warning}}));
     clock_.Advance(kFirstTick + kListenTime);
     EXPECT_EQ(view_.messages.size(), 1u) << "the search is over";
-    QTest::qWait(300);  // an absence: the time an updater that was started needs for its record
+    QTest::qWait(300); // an absence: the time an updater that was started needs for its record
     EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u);
 }
 
@@ -344,12 +356,8 @@ TEST_F(ServerFinderTest, TheGreatestLoadFigureWinsTheEarlierAmongEquals)
         const char* fault;  // on the first server's IF-ONS-37
         const char* chosen; // nullptr: none qualifies
     } cases[] = {
-        {3, 7, nullptr, "127.0.0.2"},
-        {5, 5, nullptr, "127.0.0.1"},
-        {7, 3, nullptr, "127.0.0.1"},
-        {0, 0, nullptr, nullptr},
-        {9, 2, "no-success", "127.0.0.2"},
-        {9, 2, "broken-base64", "127.0.0.2"},
+        {3, 7, nullptr, "127.0.0.2"},  {5, 5, nullptr, "127.0.0.1"},      {7, 3, nullptr, "127.0.0.1"},
+        {0, 0, nullptr, nullptr},      {9, 2, "no-success", "127.0.0.2"}, {9, 2, "broken-base64", "127.0.0.2"},
         {9, 0, "no-success", nullptr},
     };
     for (const auto& c : cases) {
@@ -361,7 +369,7 @@ TEST_F(ServerFinderTest, TheGreatestLoadFigureWinsTheEarlierAmongEquals)
             servers_[0]->SetFault(devserver::MakeFault(c.fault, {{"match", "IF-ONS-37"}}));
         Ini("HTTP", "PORT", PortSuffix().substr(1));
         Ini("SERVER", "PORT", std::to_string(udpPort_));
-        Ini("SERVER", "IP", "127.0.0.3");  // stored, not answering
+        Ini("SERVER", "IP", "127.0.0.3"); // stored, not answering
         std::remove(folder_.Path("rvau.txt").c_str());
         dm_ = TDM();
         view_ = RecordingView();
@@ -508,7 +516,7 @@ TEST_F(ServerFinderTest, PeersAnnouncingFirstNeitherCrowdOutNorHoldUpTheServer)
     AddServer(2147483647);
     Ini("HTTP", "PORT", PortSuffix().substr(1));
     Ini("SERVER", "PORT", std::to_string(udpPort_));
-    Ini("SERVER", "IP", "127.0.0.30");  // stored, nothing listens there
+    Ini("SERVER", "IP", "127.0.0.30"); // stored, nothing listens there
     QtClock clock;
     auto longestStall = std::chrono::steady_clock::duration::zero();
     auto lastTick = std::chrono::steady_clock::now();
@@ -541,7 +549,7 @@ TEST_F(ServerFinderTest, PeersAnnouncingFirstNeitherCrowdOutNorHoldUpTheServer)
     EXPECT_EQ(Commands(2), Strings{"IF-ONS-37"});
     const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
     EXPECT_LT(searchTime, 15s);
-    EXPECT_LT(longestStall, 1s);  // a request on this thread would hold it for 5 s
+    EXPECT_LT(longestStall, 1s); // a request on this thread would hold it for 5 s
     std::printf("search %lld ms, longest stall of the user-interface thread %lld ms\n", static_cast<long long>(ms(searchTime)),
                 static_cast<long long>(ms(longestStall)));
 }
@@ -571,7 +579,7 @@ TEST_F(ServerFinderTest, NoSenderEndsWithTheNotFoundMessage)
         view_ = RecordingView();
         Show();
         StartListening();
-        if (port == "abc") {  // announcements to the port the search would have used
+        if (port == "abc") { // announcements to the port the search would have used
             servers_[0]->Announce({"127.0.0.1", udpPort_, 20ms});
             EXPECT_TRUE(test::SpinUntil([&] { return servers_[0]->AnnouncementsSent() >= 3; }));
         }
@@ -579,12 +587,13 @@ TEST_F(ServerFinderTest, NoSenderEndsWithTheNotFoundMessage)
         servers_[0]->StopAnnouncing();
         std::vector<std::pair<std::string, Icon>> expected{{kNotFound, Icon::Warning}};
         if (port != std::to_string(udpPort_))
-            expected.insert(expected.begin(), {"NGTV.INI [SERVER] PORT \"" + port + "\" 는 올바른 포트 번호가 아닙니다.", Icon::Error});
+            expected.insert(expected.begin(),
+                            {"NGTV.INI [SERVER] PORT \"" + port + "\" 는 올바른 포트 번호가 아닙니다.", Icon::Error});
         EXPECT_EQ(view_.messages, expected);
         EXPECT_TRUE(view_.closed);
         EXPECT_EQ(folder_.Get("NGTV.INI"), before);
     }
-    QTest::qWait(300);  // an absence: the time an updater that was started needs for its record
+    QTest::qWait(300); // an absence: the time an updater that was started needs for its record
     EXPECT_EQ(folder_.Names().count("rvau.txt"), 0u);
 }
 
@@ -623,7 +632,7 @@ TEST(UpdaterStandIn, GoesOnToRvdmWhenAsked)
     }
     unsetenv("RVAU_START_RVDM");
     ASSERT_TRUE(test::SpinUntil([&] { return folder.Names().count("rvdm.txt") > 0; }, 5s));
-    QTest::qWait(200);  // an absence: the time a second RVDM would need for its line
+    QTest::qWait(200); // an absence: the time a second RVDM would need for its line
     EXPECT_EQ(folder.Get("rvdm.txt"), "2|127.0.0.1|:8080\n") << "once, with the updater's arguments";
     const std::string record = folder.Get("rvau.txt");
     EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2);

@@ -33,6 +33,5 @@ TEST(ServerCheckForm, WindowLayoutAndAnimation)
     EXPECT_TRUE(test::SpinUntil([&] { return animation->grab().toImage() != first; }, 2s)) << "the animation moves";
 }
 
-
 } // namespace
 } // namespace lodgeview::serverfinder

@@ -33,25 +33,32 @@ TEST(SetupEditing, LabelClicksAndEnterCommitTheRowBeingEdited)
     const struct {
         const char* what;
         std::vector<Step> steps;
-        std::map<std::size_t, std::string> changed;  // captions that differ from kShown
+        std::map<std::size_t, std::string> changed; // captions that differ from kShown
         std::optional<std::size_t> edited;
     } cases[] = {
-        {"a label opens the editor on its caption and commits nothing",
-            {Click(1, "", "  1200")}, {}, 1},
+        {"a label opens the editor on its caption and commits nothing", {Click(1, "", "  1200")}, {}, 1},
         {"Enter commits without the leading white space, behind two blanks, and closes",
-            {Click(0, "", "  8080"), PressEnter(" \t 8181 ")}, {{0, "  8181 "}}, std::nullopt},
-        {"an emptied editor commits an empty value",
-            {Click(5, "", "  16:9"), PressEnter("")}, {{5, "  "}}, std::nullopt},
+         {Click(0, "", "  8080"), PressEnter(" \t 8181 ")},
+         {{0, "  8181 "}},
+         std::nullopt},
+        {"an emptied editor commits an empty value", {Click(5, "", "  16:9"), PressEnter("")}, {{5, "  "}}, std::nullopt},
         {"the edited row's label commits and closes",
-            {Click(3, "", "  127.0.0.10"), Click(3, "10.0.0.7", std::nullopt)}, {{3, "  10.0.0.7"}}, std::nullopt},
+         {Click(3, "", "  127.0.0.10"), Click(3, "10.0.0.7", std::nullopt)},
+         {{3, "  10.0.0.7"}},
+         std::nullopt},
         {"another label commits the edited row and opens its own",
-            {Click(0, "", "  8080"), Click(5, "  4:3", "  16:9")}, {{0, "  4:3"}}, 5},
+         {Click(0, "", "  8080"), Click(5, "  4:3", "  16:9")},
+         {{0, "  4:3"}},
+         5},
         {"a row closed by its label is reopened with what it committed",
-            {Click(2, "", "  9100"), Click(2, "9200", std::nullopt), Click(2, "9200", "  9200")}, {{2, "  9200"}}, 2},
+         {Click(2, "", "  9100"), Click(2, "9200", std::nullopt), Click(2, "9200", "  9200")},
+         {{2, "  9200"}},
+         2},
         {"after a label closed its row, the next label commits the same text again: no change",
-            {Click(2, "", "  9100"), Click(2, "9200", std::nullopt), Click(4, "9200", "  avi,mp4")}, {{2, "  9200"}}, 4},
-        {"Enter with nothing opened changes nothing",
-            {PressEnter("stray")}, {}, std::nullopt},
+         {Click(2, "", "  9100"), Click(2, "9200", std::nullopt), Click(4, "9200", "  avi,mp4")},
+         {{2, "  9200"}},
+         4},
+        {"Enter with nothing opened changes nothing", {PressEnter("stray")}, {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

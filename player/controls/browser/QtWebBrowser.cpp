@@ -70,28 +70,20 @@ QString NewToken()
 {
     std::array<quint32, 4> words;
     QRandomGenerator::system()->fillRange(words.data(), words.size());
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(words.data()), sizeof words).toHex());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words.data()), sizeof words).toHex());
 }
 
-std::string ToStd(QStringView text)
-{
-    return text.toUtf8().toStdString();
-}
+std::string ToStd(QStringView text) { return text.toUtf8().toStdString(); }
 
 } // namespace
 
 class QtWebBrowser::Page final : public QWebEnginePage {
 public:
-    explicit Page(QtWebBrowser& browser)
-        : QWebEnginePage(&browser)
-        , browser_(browser)
-    {
-    }
+    explicit Page(QtWebBrowser& browser) : QWebEnginePage(&browser), browser_(browser) {}
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
-        int lineNumber, const QString& sourceId) override
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceId) override
     {
         if (!browser_.Deliver(message))
             QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
@@ -101,9 +93,7 @@ private:
     QtWebBrowser& browser_;
 };
 
-QtWebBrowser::QtWebBrowser(QWidget* parent)
-    : QWebEngineView(parent)
-    , token_(NewToken())
+QtWebBrowser::QtWebBrowser(QWidget* parent) : QWebEngineView(parent), token_(NewToken())
 {
     auto* page = new Page(*this);
     QWebEngineScript script;
@@ -128,39 +118,24 @@ QtWebBrowser::QtWebBrowser(QWidget* parent)
     });
 }
 
-void QtWebBrowser::Navigate(const std::string& url)
-{
-    load(QUrl(QString::fromStdString(url)));
-}
+void QtWebBrowser::Navigate(const std::string& url) { load(QUrl(QString::fromStdString(url))); }
 
-void QtWebBrowser::GoBack()
-{
-    back();
-}
+void QtWebBrowser::GoBack() { back(); }
 
-void QtWebBrowser::GoForward()
-{
-    forward();
-}
+void QtWebBrowser::GoForward() { forward(); }
 
-void QtWebBrowser::SetVisible(bool visible)
-{
-    setVisible(visible);
-}
+void QtWebBrowser::SetVisible(bool visible) { setVisible(visible); }
 
-void QtWebBrowser::RunScript(const std::string& script)
-{
-    page()->runJavaScript(QString::fromStdString(script));
-}
+void QtWebBrowser::RunScript(const std::string& script) { page()->runJavaScript(QString::fromStdString(script)); }
 
 void QtWebBrowser::HookButtons(const std::vector<std::string>& ids)
 {
     QJsonArray list;
     for (const std::string& id : ids)
         list.append(QString::fromStdString(id));
-    const QString call = QStringLiteral("%1('%2', %3);")
-                             .arg(QLatin1String(kHookScript), token_,
-                                 QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    const QString call =
+        QStringLiteral("%1('%2', %3);")
+            .arg(QLatin1String(kHookScript), token_, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     page()->runJavaScript(call, QWebEngineScript::ApplicationWorld);
 }
 
@@ -177,10 +152,7 @@ void QtWebBrowser::DropStatusText(qint64 length)
     TraceWithSite("status text of " + std::to_string(length) + " characters dropped [" + Url() + "]");
 }
 
-std::string QtWebBrowser::Url() const
-{
-    return url().toString(QUrl::FullyEncoded).toStdString();
-}
+std::string QtWebBrowser::Url() const { return url().toString(QUrl::FullyEncoded).toStdString(); }
 
 bool QtWebBrowser::Deliver(const QString& message)
 {

@@ -11,10 +11,7 @@
 // objects through a pointer to a smaller base class (sized delete), which the sanitizer takes
 // for a fault and stops on at the first closed page: that one check is off in these programs
 // alone, every other check stays on. Chromium's page processes are not instrumented.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
 #endif
 
 namespace lodgeview {

@@ -23,8 +23,8 @@ constexpr int kInputOpening = 1;
 constexpr int kInputBuffering = 2;
 constexpr const char* kNoVideo = "the video widget has been destroyed";
 constexpr std::chrono::milliseconds kRetiredPlayerGrace{500};
-constexpr libvlc_event_type_t kWatchedEvents[] = {libvlc_MediaPlayerEncounteredError,
-    libvlc_MediaPlayerOpening, libvlc_MediaPlayerPlaying, libvlc_MediaPlayerVout};
+constexpr libvlc_event_type_t kWatchedEvents[] = {libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerOpening,
+                                                  libvlc_MediaPlayerPlaying, libvlc_MediaPlayerVout};
 
 [[noreturn]] void Fail(const std::string& what)
 {
@@ -33,12 +33,17 @@ constexpr libvlc_event_type_t kWatchedEvents[] = {libvlc_MediaPlayerEncounteredE
 }
 
 bool Failed(int result) { return result != 0; }
-template <typename T> bool Failed(T* result) { return result == nullptr; }
+template <typename T>
+bool Failed(T* result)
+{
+    return result == nullptr;
+}
 
 // Runs a libVLC call that reports failure through its result (non-zero, or null) and turns a
 // failure into MediaPlayerError carrying libVLC's message for this call; only while an instance
 // of libVLC lives (see StartLibVlc).
-template <typename Call> auto Checked(const std::string& what, Call call)
+template <typename Call>
+auto Checked(const std::string& what, Call call)
 {
     libvlc_clearerr();
     auto result = call();
@@ -126,10 +131,13 @@ protected:
             return;
         // Moving this widget to another window is left until its own event has been handled.
         VlcMediaPlayer* owner = &owner_;
-        QMetaObject::invokeMethod(&owner->events_, [owner] {
-            if (owner->surface_)
-                owner->ToggleFullscreen();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &owner->events_,
+            [owner] {
+                if (owner->surface_)
+                    owner->ToggleFullscreen();
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -155,21 +163,11 @@ private:
 
 void VlcMediaPlayer::Release::operator()(libvlc_instance_t* p) const { libvlc_release(p); }
 void VlcMediaPlayer::Release::operator()(libvlc_media_t* p) const { libvlc_media_release(p); }
-void VlcMediaPlayer::Release::operator()(libvlc_media_list_t* p) const
-{
-    libvlc_media_list_release(p);
-}
-void VlcMediaPlayer::Release::operator()(libvlc_media_player_t* p) const
-{
-    libvlc_media_player_release(p);
-}
-void VlcMediaPlayer::Release::operator()(libvlc_media_list_player_t* p) const
-{
-    libvlc_media_list_player_release(p);
-}
+void VlcMediaPlayer::Release::operator()(libvlc_media_list_t* p) const { libvlc_media_list_release(p); }
+void VlcMediaPlayer::Release::operator()(libvlc_media_player_t* p) const { libvlc_media_player_release(p); }
+void VlcMediaPlayer::Release::operator()(libvlc_media_list_player_t* p) const { libvlc_media_list_player_release(p); }
 
-VlcMediaPlayer::VlcMediaPlayer(std::vector<std::string> vlcArgs, Startup startup)
-    : vlcArgs_(std::move(vlcArgs))
+VlcMediaPlayer::VlcMediaPlayer(std::vector<std::string> vlcArgs, Startup startup) : vlcArgs_(std::move(vlcArgs))
 {
     audioRetry_.setInterval(100);
     QObject::connect(&audioRetry_, &QTimer::timeout, &events_, [this] { ApplyAudio(); });
@@ -196,11 +194,9 @@ void VlcMediaPlayer::StartLibVlc()
     vlc_.reset(libvlc_new(static_cast<int>(argv.size()), argv.data()));
     if (!vlc_)
         throw MediaPlayerError("cannot start libVLC");
-    list_.reset(Checked("cannot create the playlist",
-        [&] { return libvlc_media_list_new(vlc_.get()); }));
+    list_.reset(Checked("cannot create the playlist", [&] { return libvlc_media_list_new(vlc_.get()); }));
     player_.reset(NewPlayer());
-    listPlayer_.reset(Checked("cannot create the playlist player",
-        [&] { return libvlc_media_list_player_new(vlc_.get()); }));
+    listPlayer_.reset(Checked("cannot create the playlist player", [&] { return libvlc_media_list_player_new(vlc_.get()); }));
     libvlc_media_list_player_set_media_player(listPlayer_.get(), player_.get());
     libvlc_media_list_player_set_media_list(listPlayer_.get(), list_.get());
     if (volume_ != kDefaultVolume || mute_)
@@ -219,8 +215,8 @@ VlcMediaPlayer::~VlcMediaPlayer()
 
 libvlc_media_player_t* VlcMediaPlayer::NewPlayer()
 {
-    std::unique_ptr<libvlc_media_player_t, Release> player(Checked("cannot create the media player",
-        [&] { return libvlc_media_player_new(vlc_.get()); }));
+    std::unique_ptr<libvlc_media_player_t, Release> player(
+        Checked("cannot create the media player", [&] { return libvlc_media_player_new(vlc_.get()); }));
     libvlc_video_set_mouse_input(player.get(), 0);
     libvlc_video_set_key_input(player.get(), 0);
     if (logo_)
@@ -262,13 +258,14 @@ void VlcMediaPlayer::RetirePlayer()
     auto done = std::make_shared<std::atomic<bool>>(false);
     libvlc_media_player_set_pause(old, 1);
     retired_.push_back({std::thread([old, done] {
-        std::this_thread::sleep_for(kRetiredPlayerGrace);
-        libvlc_media_player_stop(old);
-        libvlc_media_player_release(old);
-        // The movie's threads and buffers are gone now; what they freed goes back to the system.
-        ReturnFreeHeap();
-        *done = true;
-    }), done});
+                            std::this_thread::sleep_for(kRetiredPlayerGrace);
+                            libvlc_media_player_stop(old);
+                            libvlc_media_player_release(old);
+                            // The movie's threads and buffers are gone now; what they freed goes back to the system.
+                            ReturnFreeHeap();
+                            *done = true;
+                        }),
+                        done});
     ApplyAudio();
 }
 
@@ -296,8 +293,7 @@ int VlcMediaPlayer::CurrentItem() const
         return -1;
     // The player keeps its own reference; only the address is compared.
     libvlc_media_release(current);
-    const auto item = std::find_if(items_.begin(), items_.end(),
-        [current](const Item& i) { return i.media.get() == current; });
+    const auto item = std::find_if(items_.begin(), items_.end(), [current](const Item& i) { return i.media.get() == current; });
     return item == items_.end() ? -1 : item->id;
 }
 
@@ -305,14 +301,13 @@ int VlcMediaPlayer::Add(const std::string& uri, const std::vector<std::string>& 
 {
     StartLibVlc();
     std::unique_ptr<libvlc_media_t, Release> media(
-        Checked("cannot create an item for \"" + uri + "\"",
-            [&] { return libvlc_media_new_location(vlc_.get(), uri.c_str()); }));
+        Checked("cannot create an item for \"" + uri + "\"", [&] { return libvlc_media_new_location(vlc_.get(), uri.c_str()); }));
     for (const std::string& option : options)
         libvlc_media_add_option(media.get(), option.c_str());
     {
         ListLock lock(list_.get());
         Checked("cannot add \"" + uri + "\" to the playlist",
-            [&] { return libvlc_media_list_add_media(list_.get(), media.get()); });
+                [&] { return libvlc_media_list_add_media(list_.get(), media.get()); });
     }
     items_.push_back({nextId_, std::move(media)});
     ApplyLogo(options);
@@ -339,9 +334,8 @@ void VlcMediaPlayer::PlayItem(int id)
     AttachVideo();
     // By media rather than by index: libVLC 3.0's play_item_at_index reports failure on success
     // when nothing has played yet.
-    Checked("cannot play item " + std::to_string(id), [&] {
-        return libvlc_media_list_player_play_item(listPlayer_.get(), items_[start].media.get());
-    });
+    Checked("cannot play item " + std::to_string(id),
+            [&] { return libvlc_media_list_player_play_item(listPlayer_.get(), items_[start].media.get()); });
     firstNotStarted_ = items_.size();
 }
 
@@ -377,12 +371,11 @@ void VlcMediaPlayer::ClearItems()
 {
     Stop();
     if (!LibVlcRunning())
-        return;  // nothing was ever added
+        return; // nothing was ever added
     ListLock lock(list_.get());
     while (!items_.empty()) {
-        Checked("cannot empty the playlist", [&] {
-            return libvlc_media_list_remove_index(list_.get(), static_cast<int>(items_.size() - 1));
-        });
+        Checked("cannot empty the playlist",
+                [&] { return libvlc_media_list_remove_index(list_.get(), static_cast<int>(items_.size() - 1)); });
         items_.pop_back();
     }
     firstNotStarted_ = 0;
@@ -416,7 +409,7 @@ void VlcMediaPlayer::SetRate(double rate)
         throw MediaPlayerError("unsupported rate " + std::to_string(rate));
     StartLibVlc();
     Checked("cannot set the rate to " + std::to_string(rate),
-        [&] { return libvlc_media_player_set_rate(player_.get(), static_cast<float>(rate)); });
+            [&] { return libvlc_media_player_set_rate(player_.get(), static_cast<float>(rate)); });
 }
 
 void VlcMediaPlayer::SetVolume(int volume)
@@ -483,10 +476,7 @@ std::string VlcMediaPlayer::AspectRatio() const
     return text;
 }
 
-bool VlcMediaPlayer::Fullscreen() const
-{
-    return surface_ && surface_->parentWidget() == fullscreen_.get();
-}
+bool VlcMediaPlayer::Fullscreen() const { return surface_ && surface_->parentWidget() == fullscreen_.get(); }
 
 void VlcMediaPlayer::ToggleFullscreen()
 {
@@ -522,16 +512,19 @@ void VlcMediaPlayer::OnLibVlcEvent(const libvlc_event_t* event, void* self)
     const int type = event->type;
     // libVLC reports every change of the number of video outputs, the last one's end included.
     const bool videoOpened = type == libvlc_MediaPlayerVout && event->u.media_player_vout.new_count > 0;
-    QMetaObject::invokeMethod(&owner->events_, [owner, type, videoOpened] {
-        if (type == libvlc_MediaPlayerEncounteredError)
-            owner->SkipFailedItem();
-        else if (type == libvlc_MediaPlayerOpening)
-            owner->reported_ = {};
-        else if (type == libvlc_MediaPlayerPlaying)
-            owner->ReportOnce(owner->reported_.playing, &MediaPlayerEvents::ItemPlaying);
-        else if (videoOpened)
-            owner->ReportOnce(owner->reported_.video, &MediaPlayerEvents::VideoShown);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &owner->events_,
+        [owner, type, videoOpened] {
+            if (type == libvlc_MediaPlayerEncounteredError)
+                owner->SkipFailedItem();
+            else if (type == libvlc_MediaPlayerOpening)
+                owner->reported_ = {};
+            else if (type == libvlc_MediaPlayerPlaying)
+                owner->ReportOnce(owner->reported_.playing, &MediaPlayerEvents::ItemPlaying);
+            else if (videoOpened)
+                owner->ReportOnce(owner->reported_.video, &MediaPlayerEvents::VideoShown);
+        },
+        Qt::QueuedConnection);
 }
 
 void VlcMediaPlayer::ReportOnce(bool& reported, void (MediaPlayerEvents::*signal)(int))
@@ -550,14 +543,14 @@ void VlcMediaPlayer::SkipFailedItem()
     // or another start has come since.
     const libvlc_state_t state = libvlc_media_player_get_state(player_.get());
     if (state == libvlc_Ended || state == libvlc_Error)
-        libvlc_media_list_player_next(listPlayer_.get());  // after the last item: stays ended
+        libvlc_media_list_player_next(listPlayer_.get()); // after the last item: stays ended
 }
 
 void VlcMediaPlayer::OnVideoWidgetDestroyed()
 {
     if (LibVlcRunning())
         libvlc_media_list_player_stop(listPlayer_.get());
-    JoinRetired(true);  // no stopping player may draw into the window that goes
+    JoinRetired(true); // no stopping player may draw into the window that goes
     if (Fullscreen()) {
         delete surface_;
         fullscreen_->hide();
@@ -568,8 +561,7 @@ void VlcMediaPlayer::OnVideoWidgetDestroyed()
 
 size_t VlcMediaPlayer::PositionOf(int id) const
 {
-    const auto item =
-        std::find_if(items_.begin(), items_.end(), [id](const Item& i) { return i.id == id; });
+    const auto item = std::find_if(items_.begin(), items_.end(), [id](const Item& i) { return i.id == id; });
     if (item == items_.end())
         throw MediaPlayerError("no playlist item " + std::to_string(id));
     return static_cast<size_t>(item - items_.begin());

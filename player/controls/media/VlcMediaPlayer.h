@@ -83,7 +83,7 @@ public:
     // started whose input has not reported a state yet counts as opening.
     int InputState() const override;
     double Rate() const override;
-    void SetRate(double rate) override;  // > 0, 1.0 normal
+    void SetRate(double rate) override; // > 0, 1.0 normal
 
     // Volume and mute are kept here and applied to libVLC's audio output, which exists only
     // from start-up or a playback start until the next Stop; a change made while there is none
@@ -95,7 +95,7 @@ public:
     // "W:H" with positive integers, or "" for the stream's own ratio.
     void SetAspectRatio(const std::string& ratio) override;
     bool Fullscreen() const override;
-    void ToggleFullscreen() override;  // also on a double click on the video
+    void ToggleFullscreen() override; // also on a double click on the video
     void SetVisible(bool visible) override;
 
     // What libVLC itself holds, read back for tests and diagnostics. AudioOutput(): the audio
@@ -139,10 +139,10 @@ private:
     void JoinRetired(bool all);
 
     // Widgets first, so that they outlive libVLC.
-    Frame* video_ = nullptr;      // null once destroyed
-    Surface* surface_ = nullptr;  // in video_ or in fullscreen_; null once video_ is destroyed
+    Frame* video_ = nullptr;     // null once destroyed
+    Surface* surface_ = nullptr; // in video_ or in fullscreen_; null once video_ is destroyed
     std::unique_ptr<FullscreenWindow> fullscreen_;
-    QObject events_;  // receives posted work on the user-interface thread
+    QObject events_; // receives posted work on the user-interface thread
     QTimer audioRetry_;
 
     const std::vector<std::string> vlcArgs_;
@@ -157,13 +157,13 @@ private:
         bool playing = false;
         bool video = false;
     } reported_;
-    std::vector<Item> items_;      // in list order: an item's position is its index in the list
-    size_t firstNotStarted_ = 0;   // items from here on have never been started
+    std::vector<Item> items_;    // in list order: an item's position is its index in the list
+    size_t firstNotStarted_ = 0; // items from here on have never been started
     int nextId_ = 1;
-    static constexpr int kDefaultVolume = 100;  // libVLC's own
+    static constexpr int kDefaultVolume = 100; // libVLC's own
     int volume_ = kDefaultVolume;
     bool mute_ = false;
-    std::optional<std::string> logo_;  // the logo list in force, none when the overlay is off
+    std::optional<std::string> logo_; // the logo list in force, none when the overlay is off
     std::string aspectRatio_;
 
     // Media players that were playing when Stop came, each stopped and released by a thread of

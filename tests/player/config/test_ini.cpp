@@ -83,17 +83,17 @@ TEST(IniFileLineEnds, CrLfOrEitherAloneEndsALine)
     const struct {
         const char* name;
         std::string before;
-        std::string value;  // of [PLAYER] OPTIONS as read
-        std::string after;  // once OPTIONS is written "new"
+        std::string value; // of [PLAYER] OPTIONS as read
+        std::string after; // once OPTIONS is written "new"
     } cases[] = {
         {"CR CR LF", "[PLAYER]\r\r\nOPTIONS=a|b\r\r\nDelimiter=|\r\r\n", "a|b",
-            "[PLAYER]\r\r\nOPTIONS=new\r\n\r\nDelimiter=|\r\r\n"},
+         "[PLAYER]\r\r\nOPTIONS=new\r\n\r\nDelimiter=|\r\r\n"},
         {"CR alone", "[PLAYER]\rOPTIONS= a|b \rDelimiter=|\r", "a|b", "[PLAYER]\rOPTIONS=new\r\nDelimiter=|\r"},
         {"CR alone, unterminated", "[PLAYER]\rOPTIONS=a|b", "a|b", "[PLAYER]\rOPTIONS=new\r\n"},
         {"LF CR", "[PLAYER]\n\rOPTIONS=a|b\n\r", "a|b", "[PLAYER]\n\rOPTIONS=new\r\n\r"},
         {"CR LF", "[PLAYER]\r\nOPTIONS=a|b\r\n", "a|b", "[PLAYER]\r\nOPTIONS=new\r\n"},
         {"a key added after CR CR LF lines", "[PLAYER]\r\r\nDelimiter=|\r\r\n", "(default)",
-            "[PLAYER]\r\r\nDelimiter=|\rOPTIONS=new\r\n\r\n"},
+         "[PLAYER]\r\r\nDelimiter=|\rOPTIONS=new\r\n\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,18 +157,17 @@ TEST(IniFileWrite, ChangesOneKeyKeepingEveryOtherLine)
         const char* after;
     } cases[] = {
         {"replaces a key keeping its spelling",
-            "; header\n[Options]\r\n  Volume = 1 \n\n; mute\r\nMute=0\n[Other]\r\nVolume=5\r\n", "OPTIONS", "volume",
-            "7", "; header\n[Options]\r\nVolume=7\r\n\n; mute\r\nMute=0\n[Other]\r\nVolume=5\r\n"},
+         "; header\n[Options]\r\n  Volume = 1 \n\n; mute\r\nMute=0\n[Other]\r\nVolume=5\r\n", "OPTIONS", "volume", "7",
+         "; header\n[Options]\r\nVolume=7\r\n\n; mute\r\nMute=0\n[Other]\r\nVolume=5\r\n"},
         {"adds a key after the section's last non-blank line", "[A]\r\nx=1\n; note\n\n\r\n[B]\ny=2", "a", "z", "3",
-            "[A]\r\nx=1\n; note\nz=3\r\n\n\r\n[B]\ny=2"},
+         "[A]\r\nx=1\n; note\nz=3\r\n\n\r\n[B]\ny=2"},
         {"adds a key right after a bare header", "[A]\n\n[B]\n", "A", "z", "3", "[A]\nz=3\r\n\n[B]\n"},
         {"adds a key after an unterminated last line", "[A]\nx=1", "A", "z", "3", "[A]\nx=1\r\nz=3\r\n"},
         {"replaces an unterminated last line", "[A]\nz=1", "A", "z", "3", "[A]\nz=3\r\n"},
         {"adds a missing section at the end", "[A]\nx=1\n", "B", "k", "v", "[A]\nx=1\n[B]\r\nk=v\r\n"},
-        {"ends an unterminated last line before a new section", "[A]\nx=1", "B", "k", "v",
-            "[A]\nx=1\r\n[B]\r\nk=v\r\n"},
+        {"ends an unterminated last line before a new section", "[A]\nx=1", "B", "k", "v", "[A]\nx=1\r\n[B]\r\nk=v\r\n"},
         {"writes into the first of duplicate sections and keys", "[A]\nk=1\nk=2\n[a]\nk=3\n", "A", "K", "9",
-            "[A]\nk=9\r\nk=2\n[a]\nk=3\n"},
+         "[A]\nk=9\r\nk=2\n[a]\nk=3\n"},
         {"ignores keys before the first section", "k=0\n[A]\nk=1\n", "A", "k", "2", "k=0\n[A]\nk=2\r\n"},
         {"keeps '=' and '|' in a value", "[A]\n", "A", "Url", "http://vod/a?b=c|d", "[A]\nUrl=http://vod/a?b=c|d\r\n"},
         {"fills an empty file", "", "S", "k", "v", "[S]\r\nk=v\r\n"},
@@ -228,19 +227,9 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldCorruptTheFile)
         const char* key;
         const char* value;
     } cases[] = {
-        {"", "k", "v"},
-        {" \t", "k", "v"},
-        {"A]B", "k", "v"},
-        {"A\rB", "k", "v"},
-        {"A\nB", "k", "v"},
-        {"A", "", "v"},
-        {"A", " ", "v"},
-        {"A", "k=x", "v"},
-        {"A", "k\r", "v"},
-        {"A", "k\nx", "v"},
-        {"A", "[k]", "v"},
-        {"A", "k", "a\rb"},
-        {"A", "k", "a\n"},
+        {"", "k", "v"},    {" \t", "k", "v"},  {"A]B", "k", "v"}, {"A\rB", "k", "v"}, {"A\nB", "k", "v"},
+        {"A", "", "v"},    {"A", " ", "v"},    {"A", "k=x", "v"}, {"A", "k\r", "v"},  {"A", "k\nx", "v"},
+        {"A", "[k]", "v"}, {"A", "k", "a\rb"}, {"A", "k", "a\n"},
     };
     for (const auto& c : cases)
         EXPECT_THROW(WriteIniText(Path("s.ini"), c.section, c.key, c.value), std::invalid_argument)
@@ -272,8 +261,7 @@ int WaitForChild(pid_t pid)
 int RunInChild(bool unprivileged, const std::function<int()>& body)
 {
     return WaitForChild(StartChild([&] {
-        if (unprivileged && ::geteuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             return 100;
         return body();
     }));

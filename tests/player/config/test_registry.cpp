@@ -49,8 +49,7 @@ TEST(RegistryFilePath, FollowsEnvironment)
     for (const auto& c : cases) {
         const ScopedEnv registry("NESTGATE_REGISTRY", c.registry);
         const ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
-        EXPECT_EQ(RegistryFilePath(), c.expected)
-            << (c.registry ? c.registry : "(unset)") << " " << (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(RegistryFilePath(), c.expected) << (c.registry ? c.registry : "(unset)") << " " << (c.xdg ? c.xdg : "(unset)");
     }
 }
 

@@ -119,11 +119,15 @@ TEST_F(MainWindowTest, MenuLayouts)
         int tag;
         std::vector<const char*> shown, hidden;
     } cases[] = {
-        {1, {"contMedia", "contMediaTitle", "btnCartoon"}, {"contWeb", "contMenu", "pnMediaControl", "splMainMenu", "pnNewMediaWeb"}},
+        {1,
+         {"contMedia", "contMediaTitle", "btnCartoon"},
+         {"contWeb", "contMenu", "pnMediaControl", "splMainMenu", "pnNewMediaWeb"}},
         {2, {"contWeb", "contWebMenu"}, {"contMedia", "contMenu", "splMainMenu", "pnMediaControl"}},
         {6, {"contWeb"}, {"contMedia", "contMenu", "splMainMenu", "pnMediaControl"}},
         {8, {"contMedia", "contMenu", "contMediaSearch", "splMainMenu", "pnMediaControl"}, {"contWeb", "contWebMenu"}},
-        {0, {"contMedia", "contMenu", "contWebMenu", "pnMediaControl", "splMainMenu", "pnNewMediaWeb"}, {"contWeb", "contMediaSearch", "btnCartoon"}},
+        {0,
+         {"contMedia", "contMenu", "contWebMenu", "pnMediaControl", "splMainMenu", "pnNewMediaWeb"},
+         {"contWeb", "contMediaSearch", "btnCartoon"}},
     };
     for (const auto& c : cases) {
         Window().btnMainMenuClick(c.tag);
@@ -154,8 +158,7 @@ TEST_F(MainWindowTest, CartoonLayoutFixesTheSizeAndPressesStop)
     panel->Control().MovieActive = true;
     vlc.PlayItem(vlc.Add("http://movie", {}));
     panel->Control().SetPlayState(kInputPlaying);
-    const QImage playPicture =
-        QImage(QString(LODGEVIEW_BIN_DIR) + "Images/media_01_1.bmp").convertToFormat(QImage::Format_RGB32);
+    const QImage playPicture = QImage(QString(LODGEVIEW_BIN_DIR) + "Images/media_01_1.bmp").convertToFormat(QImage::Format_RGB32);
     const auto shown = [panel] {
         return panel->findChild<TImageButton*>("btnPlay")->Displayed().toImage().convertToFormat(QImage::Format_RGB32);
     };
@@ -305,7 +308,7 @@ TEST_F(MainWindowTest, MiniWindowButtonsBringTheChosenMenuBack)
     vlc.PlayItem(1);
     vlc.TogglePause();
     Window().close();
-    vlc.state = kInputPaused;  // closing cleared the list; a paused input stays paused
+    vlc.state = kInputPaused; // closing cleared the list; a paused input stays paused
     Window().ReturnFromMiniWindow(0);
     EXPECT_TRUE(Window().MovieMenuActive());
     EXPECT_EQ(vlc.state, kInputPlaying) << "a paused movie resumes";
@@ -318,9 +321,15 @@ protected:
     void Back()
     {
         switch (GetParam()) {
-        case 0: Window().ReturnFromMiniWindow(0); break;
-        case 1: Window().mmiPopupClick(1); break;
-        default: Window().BringToFront(); break;
+        case 0:
+            Window().ReturnFromMiniWindow(0);
+            break;
+        case 1:
+            Window().mmiPopupClick(1);
+            break;
+        default:
+            Window().BringToFront();
+            break;
         }
     }
 };
@@ -384,7 +393,7 @@ TEST_F(MainWindowTest, KeysWheelAndSplitterWhileAMoviePlays)
     EXPECT_EQ(vlc.state, kInputPaused);
 
     QWheelEvent wheel(QPointF(5, 5), Window().mapToGlobal(QPointF(5, 5)), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(&Window(), &wheel);
     EXPECT_EQ(panel->Control().GetVolume(), 200);
 

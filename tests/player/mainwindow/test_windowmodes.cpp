@@ -139,8 +139,8 @@ TEST_F(WindowModesTest, KeysAreOnWhileAMovieIsLoadedAndTheWindowOrFullScreenVide
         int state;
         bool inFront, fullScreen, on;
     } cases[] = {
-        {kInputPlaying, true, false, true},  {kInputPaused, true, false, true},  {kInputPlaying, false, true, true},
-        {kInputPlaying, false, false, false}, {kInputNone, true, false, false}, {1, true, true, false},
+        {kInputPlaying, true, false, true},   {kInputPaused, true, false, true}, {kInputPlaying, false, true, true},
+        {kInputPlaying, false, false, false}, {kInputNone, true, false, false},  {1, true, true, false},
     };
     modes.WindowShown();
     for (const auto& c : cases) {
@@ -174,7 +174,7 @@ TEST_F(WindowModesTest, KeyActions)
         PlaybackKey key;
         std::string playTime;
         int volume;
-        std::int64_t position;  // after the key
+        std::int64_t position; // after the key
         int newVolume, exchanges;
     } cases[] = {
         {"Left at 0 does nothing", PlaybackKey::Left, "00:00:00", 100, 0, 100, 0},
@@ -238,7 +238,7 @@ TEST_F(WindowModesTest, PanelLeavesForFullScreenFollowsThePointerAndComesBack)
     Advance(100ms);
     EXPECT_FALSE(view.panelShown);
 
-    view.top = 0;  // the window manager moved the window meanwhile
+    view.top = 0; // the window manager moved the window meanwhile
     vlc.fullscreen = false;
     Advance(1000ms);
     EXPECT_TRUE(view.docked);

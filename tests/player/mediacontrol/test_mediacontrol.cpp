@@ -22,8 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeClock;
-using test::PollUntil;
 using test::FakeMediaPlayer;
+using test::PollUntil;
 using FakeView = test::FakeMediaControlView;
 
 TEST(TimeText, ConvertsBothWays)
@@ -38,7 +38,7 @@ TEST(TimeText, ConvertsBothWays)
     const struct {
         std::int64_t ms;
         const char* text;
-    } toText[] = {{3723500, "01:02:04"}, {3722500, "01:02:02"}, {3722501, "01:02:03"}, {0, "00:00:00"},
+    } toText[] = {{3723500, "01:02:04"},    {3722500, "01:02:02"},    {3722501, "01:02:03"}, {0, "00:00:00"},
                   {360000000, "100:00:00"}, {359999500, "100:00:00"}, {3599499, "00:59:59"}};
     for (const auto& c : toText)
         EXPECT_EQ(MsToTimeText(c.ms), c.text) << c.ms;
@@ -61,8 +61,8 @@ TEST(SeekFraction, FifteenDigitsWithoutTrailingZerosAndExponentBelowOneHundredTh
     const struct {
         double fraction;
         const char* text;
-    } cases[] = {{0, "0"}, {0.25, "0.25"}, {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"}, {1, "1"},
-                 {4.5e-6, "4.5E-6"}, {1e-7, "1E-7"}, {0.00001, "0.00001"}, {0.000123, "0.000123"}};
+    } cases[] = {{0, "0"},           {0.25, "0.25"}, {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"}, {1, "1"},
+                 {4.5e-6, "4.5E-6"}, {1e-7, "1E-7"}, {0.00001, "0.00001"},           {0.000123, "0.000123"}};
     for (const auto& c : cases)
         EXPECT_EQ(SeekFraction(c.fraction), c.text) << c.fraction;
 }
@@ -146,8 +146,7 @@ TEST_F(MediaControlTest, SeeksRestartTheMovieAtTheTargetAfterTheServerAgrees)
         {"SeekTo beyond the end", [](MediaControl& c) { c.SeekTo(9999999); }, 5999999, "&POS=0.999999833333333"},
         {"SeekTo before the start", [](MediaControl& c) { c.SeekTo(-5); }, 0, "&POS=0"},
         // The release point decides, not the thumb: a quarter of the slider's width.
-        {"slider release", [](MediaControl& c) { c.BeginScrub(), c.EndScrub(75.0 / 300); }, 1500000,
-         "&POS=0.25&MAC=" + mac},
+        {"slider release", [](MediaControl& c) { c.BeginScrub(), c.EndScrub(75.0 / 300); }, 1500000, "&POS=0.25&MAC=" + mac},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,11 +171,11 @@ TEST_F(MediaControlTest, SeeksRestartTheMovieAtTheTargetAfterTheServerAgrees)
 
 TEST_F(MediaControlTest, NextNearTheEndSeeksToTheEndAndBackNearTheStartDoesNothing)
 {
-    PlayMovie("01:38:20");  // 5 900 000 ms
+    PlayMovie("01:38:20"); // 5 900 000 ms
     control->Jump(MediaControl::JumpDirection::Forward);
     EXPECT_EQ(vlc.items.back().uri, playback.LastMovieUrl + "&POS=1");
 
-    control->SetPlayTime("00:04:59");  // under 5 %
+    control->SetPlayTime("00:04:59"); // under 5 %
     const std::size_t asked = Sent("IF-VLC-07");
     const int current = vlc.CurrentItem();
     control->Jump(MediaControl::JumpDirection::Back);
@@ -259,7 +258,7 @@ TEST_F(MediaControlTest, TheSliderPressHoldsThePollUntilAnyRelease)
     control->BeginScrub();
     clock.Advance(3s);
     EXPECT_EQ(Sent("IF-VLC-30"), 0u);
-    control->EndScrub(std::nullopt);  // the right button: no seek
+    control->EndScrub(std::nullopt); // the right button: no seek
     EXPECT_EQ(Sent("IF-VLC-07"), 0u);
     clock.Advance(1s);
     Settle();
@@ -310,9 +309,9 @@ TEST_F(MediaControlTest, PlaybackButtonsAreInertWithoutTheMovieOrWithoutItems)
         control->ChangeRate(MediaControl::RateChange::Faster);
     };
     PlayMovie("00:16:40");
-    control->MovieActive = false;  // the advertisement plays
+    control->MovieActive = false; // the advertisement plays
     pressAll();
-    vlc.items.clear();  // playing, but the playlist is empty
+    vlc.items.clear(); // playing, but the playlist is empty
     control->MovieActive = true;
     pressAll();
     EXPECT_EQ(vlc.state, kInputPlaying);
@@ -360,7 +359,7 @@ TEST_F(MediaControlTest, PlayPauseAndSetPlayStateKeepThePictureWithThePlayer)
     control->SetPlayState(0);
     EXPECT_FALSE(view.showsPause);
 
-    vlc.Stop();  // as a start does just before its movie's item plays
+    vlc.Stop(); // as a start does just before its movie's item plays
     control->PlayPause();
     EXPECT_TRUE(view.showsPause);
     EXPECT_EQ(vlc.state, kInputNone);
@@ -384,7 +383,7 @@ TEST_F(MediaControlTest, StopReportGoesOutFromTheWorkerWithoutHoldingTheUserInte
     for (const std::string& url : http.urls)
         EXPECT_EQ(url.find("IF-VLC-04"), std::string::npos) << "sent on the user-interface thread";
 
-    control->Stop();  // nothing plays: no second report
+    control->Stop(); // nothing plays: no second report
     EXPECT_EQ(control->PendingReports(), 0u);
 }
 
@@ -502,7 +501,7 @@ TEST_F(MediaControlTest, ThePollSetsTheElapsedTimeFromTheServersPosition)
 TEST_F(MediaControlTest, AnUnknownTerminalOrABrokenReplyLeavesTheElapsedTime)
 {
     PlayMovie("00:16:40");
-    clock.Advance(1s);  // E301: this terminal started no stream
+    clock.Advance(1s); // E301: this terminal started no stream
     Settle();
     Fault("broken-xml,match=IF-VLC-30");
     clock.Advance(1s);
@@ -517,7 +516,7 @@ TEST_F(MediaControlTest, AnUnknownTerminalOrABrokenReplyLeavesTheElapsedTime)
 TEST_F(MediaControlTest, APollNeverHoldsTheUserInterfaceAndOneRunsAtATime)
 {
     const std::string mac = GetMacText();
-    HttpGet(server.Url("/media/movie.ts?ID_MOVIE=M1001&POS=1&MAC=" + mac));  // the server's position: the end
+    HttpGet(server.Url("/media/movie.ts?ID_MOVIE=M1001&POS=1&MAC=" + mac)); // the server's position: the end
     PlayMovie("00:16:40");
     Fault("delay,ms=1500,match=IF-VLC-30");
     const auto begin = std::chrono::steady_clock::now();
@@ -537,29 +536,29 @@ TEST_F(MediaControlTest, ALateAnswerForWhatPlayedBeforeIsDropped)
     const struct {
         const char* name;
         std::function<void()> meanwhile;
-        std::string shown;  // the elapsed time after the answer has come
+        std::string shown; // the elapsed time after the answer has come
     } cases[] = {
         {"seek", [&] { control->Jump(MediaControl::JumpDirection::Forward); }, "00:16:40"},
         {"stop", [&] { control->Stop(); }, "00:16:40"},
         {"end of playback",
-            [&] {
-                vlc.Stop();
-                control->SetPlayState(kInputNone);
-                control->SetPlayTime("00:00:00");
-            },
-            "00:00:00"},
+         [&] {
+             vlc.Stop();
+             control->SetPlayState(kInputNone);
+             control->SetPlayTime("00:00:00");
+         },
+         "00:00:00"},
         // As the session starts the next one: the elapsed time reset, then the new length.
         {"another movie",
-            [&] {
-                control->SetPlayTime("00:00:00");
-                vlc.PlayItem(vlc.Add(server.Url("/media/movie.ts?ID_MOVIE=M1002"), {}));
-                control->SetTotalTime("00:50:00");
-            },
-            "00:00:00"},
+         [&] {
+             control->SetPlayTime("00:00:00");
+             vlc.PlayItem(vlc.Add(server.Url("/media/movie.ts?ID_MOVIE=M1002"), {}));
+             control->SetTotalTime("00:50:00");
+         },
+         "00:00:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpGet(server.Url("/media/movie.ts?ID_MOVIE=M1001&POS=1&MAC=" + GetMacText()));  // the server's position: the end
+        HttpGet(server.Url("/media/movie.ts?ID_MOVIE=M1001&POS=1&MAC=" + GetMacText())); // the server's position: the end
         PlayMovie("00:16:40");
         Fault("delay,ms=500,match=IF-VLC-30");
         const std::size_t sent = Sent("IF-VLC-30");

@@ -22,14 +22,17 @@ protected:
     {
         dm.AppPath = LODGEVIEW_BIN_DIR;
         dm.ServerHost = "127.0.0.1";
-        dm.PortSuffix = ":9";  // nothing listens: the form never needs the server here
+        dm.PortSuffix = ":9"; // nothing listens: the form never needs the server here
         form = std::make_unique<TfrmMediaControl>(dm, control, nullptr);
         form->showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
         vlc.PlayItem(vlc.Add("http://127.0.0.1:9/media/movie.ts", {}));
     }
 
     TImageButton& Button(const char* name) { return *form->findChild<TImageButton*>(name); }
-    static QImage Picture(const char* file) { return QImage(QString(LODGEVIEW_BIN_DIR) + "Images/" + file).convertToFormat(QImage::Format_RGB32); }
+    static QImage Picture(const char* file)
+    {
+        return QImage(QString(LODGEVIEW_BIN_DIR) + "Images/" + file).convertToFormat(QImage::Format_RGB32);
+    }
     static QImage Shown(const TImageButton& button) { return button.Displayed().toImage().convertToFormat(QImage::Format_RGB32); }
 
     TDM dm;
@@ -80,7 +83,7 @@ TEST_F(MediaControlFormTest, TheWidgetsDriveTheirVerbs)
 
     emit Button("btnPlay").clicked();
     EXPECT_EQ(vlc.state, kInputPaused);
-    emit Button("btnNext").clicked();  // paused: only the slider moves, by 5 %
+    emit Button("btnNext").clicked(); // paused: only the slider moves, by 5 %
     EXPECT_EQ(control.GetPosition(), 1800000);
     emit Button("btnPrev").clicked();
     emit Button("btnPrev").clicked();

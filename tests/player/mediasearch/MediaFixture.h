@@ -24,7 +24,8 @@ struct MediaFixture {
         const fs::path& r = temp.path();
         for (const char* folder : {"sub/deep", "sys/inner", "locked"})
             fs::create_directories(r / folder);
-        for (const char* file : {"MOVIE.AVI", "noext", "clip.avi.txt", "sub/deep/b.mp4", "sys/c.avi", "sys/inner/d.avi", "locked/e.avi"})
+        for (const char* file :
+             {"MOVIE.AVI", "noext", "clip.avi.txt", "sub/deep/b.mp4", "sys/c.avi", "sys/inner/d.avi", "locked/e.avi"})
             temp.Put(file, "x");
         temp.Put("a.avi", "");
         fs::resize_file(r / "a.avi", 1572864);
@@ -39,7 +40,8 @@ struct MediaFixture {
     std::string Path(const std::string& name) const { return temp.Path(name); }
     std::vector<std::string> Expected() const
     {
-        std::vector<std::string> found{Path("MOVIE.AVI"), Path("a.avi"), Path("link.avi"), Path("sub/deep/b.mp4"), Path("sys/c.avi")};
+        std::vector<std::string> found{Path("MOVIE.AVI"), Path("a.avi"), Path("link.avi"), Path("sub/deep/b.mp4"),
+                                       Path("sys/c.avi")};
         if (!PermissionsBind())
             found.push_back(Path("locked/e.avi"));
         std::sort(found.begin(), found.end());

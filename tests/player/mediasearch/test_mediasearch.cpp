@@ -74,11 +74,10 @@ TEST(MediaListFile, WritesTheFormatByteForByte)
 {
     TempFolder temp;
     WriteMediaList(temp.Path("MediaSearch.dat"), SampleList());
-    EXPECT_EQ(temp.Get("MediaSearch.dat"),
-        "2,2\r\ncw 0,250\r\ncw 1,100\r\n"
-        "0,0,0,/media/영화/a,b.avi\r\n1,0,-1,1.50Mbyte\r\n"
-        "0,1,1,/v/line\t\bbreak\tcr\blf.mkv\r\n1,1,-1,0.00Mbyte\r\n");
-    EXPECT_EQ(temp.Names(), std::set<std::string>{"MediaSearch.dat"});  // no temporary file left
+    EXPECT_EQ(temp.Get("MediaSearch.dat"), "2,2\r\ncw 0,250\r\ncw 1,100\r\n"
+                                           "0,0,0,/media/영화/a,b.avi\r\n1,0,-1,1.50Mbyte\r\n"
+                                           "0,1,1,/v/line\t\bbreak\tcr\blf.mkv\r\n1,1,-1,0.00Mbyte\r\n");
+    EXPECT_EQ(temp.Names(), std::set<std::string>{"MediaSearch.dat"}); // no temporary file left
 }
 
 TEST(MediaListFile, ReadsBackWhatItWrote)
@@ -124,7 +123,8 @@ protected:
         dm.AppPath = app.path().string() + "/";
         dm.VideoExtList = fixture.extensions;
         search.scope = [this] { return fixture.Scope(); };
-        search.open = {[this](const std::string& path) { opened.push_back("document " + path + Saved()); },
+        search.open = {
+            [this](const std::string& path) { opened.push_back("document " + path + Saved()); },
             [this](const std::string& program, const std::string& path) { opened.push_back(program + " " + path + Saved()); }};
     }
     std::string Saved() const { return std::filesystem::exists(search.ListFile()) ? " (saved)" : ""; }
@@ -210,20 +210,19 @@ TEST_F(MediaSearchTest, RefusedFilesLeaveTheListAsItWas)
 
 TEST(MediaSearchRoots, RealFileSystemsInReverseOrder)
 {
-    const std::string mountinfo =
-        "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
-        "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
-        "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
-        "29 28 0:26 / /run rw,nosuid shared:5 - tmpfs tmpfs rw\n"
-        "30 28 254:1 / /home rw,relatime shared:7 master:2 - ext4 /dev/vdb rw\n"
-        "31 28 8:17 / /media/guest/USB\\040STICK rw - vfat /dev/sdb1 rw\n"
-        "32 28 254:1 / /mnt/home-again rw - ext4 /dev/vdb rw\n"
-        "33 28 254:1 /movies /srv/movies rw - ext4 /dev/vdb rw\n"
-        "34 33 0:40 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-        "broken line\n";
+    const std::string mountinfo = "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+                                  "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
+                                  "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                                  "29 28 0:26 / /run rw,nosuid shared:5 - tmpfs tmpfs rw\n"
+                                  "30 28 254:1 / /home rw,relatime shared:7 master:2 - ext4 /dev/vdb rw\n"
+                                  "31 28 8:17 / /media/guest/USB\\040STICK rw - vfat /dev/sdb1 rw\n"
+                                  "32 28 254:1 / /mnt/home-again rw - ext4 /dev/vdb rw\n"
+                                  "33 28 254:1 /movies /srv/movies rw - ext4 /dev/vdb rw\n"
+                                  "34 33 0:40 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+                                  "broken line\n";
     EXPECT_EQ(MountRoots(mountinfo), (std::vector<std::string>{"/srv/movies", "/media/guest/USB STICK", "/home", "/"}));
-    EXPECT_EQ(MountPoints(mountinfo), (std::vector<std::string>{"/proc", "/sys", "/", "/run", "/home",
-                                          "/media/guest/USB STICK", "/mnt/home-again", "/srv/movies", "/sys/fs/cgroup"}));
+    EXPECT_EQ(MountPoints(mountinfo), (std::vector<std::string>{"/proc", "/sys", "/", "/run", "/home", "/media/guest/USB STICK",
+                                                                "/mnt/home-again", "/srv/movies", "/sys/fs/cgroup"}));
     const SearchScope local = LocalSearchScope();
     EXPECT_NE(std::find(local.roots.begin(), local.roots.end(), "/"), local.roots.end());
     EXPECT_EQ(std::find(local.roots.begin(), local.roots.end(), "/proc"), local.roots.end());
@@ -237,18 +236,21 @@ struct WalkResult {
 
 // Every entry is handed over (interval 0) unless the limits say otherwise.
 WalkResult Walk(const SearchScope& scope, const std::vector<std::string>& extensions,
-    WalkLimits limits = {std::size_t{256}, std::chrono::milliseconds(0)},
-    std::function<void(std::atomic<bool>& stop, const WalkBatch& batch)> onBatch = {})
+                WalkLimits limits = {std::size_t{256}, std::chrono::milliseconds(0)},
+                std::function<void(std::atomic<bool>& stop, const WalkBatch& batch)> onBatch = {})
 {
     WalkResult result;
     std::atomic<bool> stop{false};
-    MediaWalk walk(scope, extensions, stop, [&](WalkBatch&& batch) {
-        ++result.batches;
-        result.rows.insert(result.rows.end(), batch.rows.begin(), batch.rows.end());
-        result.examined.push_back(batch.examined);
-        if (onBatch)
-            onBatch(stop, batch);
-    }, limits);
+    MediaWalk walk(
+        scope, extensions, stop,
+        [&](WalkBatch&& batch) {
+            ++result.batches;
+            result.rows.insert(result.rows.end(), batch.rows.begin(), batch.rows.end());
+            result.examined.push_back(batch.examined);
+            if (onBatch)
+                onBatch(stop, batch);
+        },
+        limits);
     walk.Run();
     return result;
 }
@@ -296,8 +298,9 @@ TEST(MediaWalkTest, StopsAtTheNextEntry)
 {
     MediaFixture fixture;
     // A batch per row and per entry; the stop is set while the first row is handed over.
-    const WalkResult cancelled = Walk(fixture.Scope(), fixture.extensions, {1, std::chrono::milliseconds(0)},
-        [](std::atomic<bool>& stop, const WalkBatch& batch) { stop = stop || !batch.rows.empty(); });
+    const WalkResult cancelled =
+        Walk(fixture.Scope(), fixture.extensions, {1, std::chrono::milliseconds(0)},
+             [](std::atomic<bool>& stop, const WalkBatch& batch) { stop = stop || !batch.rows.empty(); });
     ASSERT_EQ(cancelled.rows.size(), 1u);
     // After the row's batch at most the same entry's and the last, empty one.
     const auto stoppedAt = std::find(cancelled.examined.begin(), cancelled.examined.end(), cancelled.rows[0].caption);
@@ -368,7 +371,7 @@ TEST_F(MediaSearchTest, OpensTheSelectedFileAfterSaving)
     dm.DefaultPlayer = "/opt/player/bin/play";
     search.OpenFile(0);
     EXPECT_EQ(opened, (std::vector<std::string>{"document /media/my movie.avi (saved)",
-                          "/opt/player/bin/play /media/my movie.avi (saved)"}));
+                                                "/opt/player/bin/play /media/my movie.avi (saved)"}));
 }
 
 } // namespace

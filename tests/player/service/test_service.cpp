@@ -105,8 +105,7 @@ protected:
         std::ofstream(dir_ / name / "ifindex") << index << "\n";
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                                 ("macprobe-" + std::to_string(::getpid()));
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("macprobe-" + std::to_string(::getpid()));
 };
 
 TEST_F(MacProbeFolder, LowestIndexedHardwareInterfaceUpperCase)
@@ -120,10 +119,7 @@ TEST_F(MacProbeFolder, LowestIndexedHardwareInterfaceUpperCase)
     EXPECT_EQ(FindMacAddress(dir_.string()), "52:54:00:12:34:5F");
 }
 
-TEST(GetMacText, IsWhatTheProbeReports)
-{
-    EXPECT_EQ(GetMacText(), FindMacAddress("/sys/class/net"));
-}
+TEST(GetMacText, IsWhatTheProbeReports) { EXPECT_EQ(GetMacText(), FindMacAddress("/sys/class/net")); }
 
 // A stand-in VOD service: records every request and answers with a reply chosen by the test.
 class ServiceExchangeTest : public ::testing::Test {
@@ -163,9 +159,8 @@ protected:
     LoopbackHttpServer server_;
 };
 
-constexpr char kSiteReply[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PDU><RESULT><MESSAGE>SUCCESS</MESSAGE>"
-    "<NM_SITE>서울 모텔</NM_SITE></RESULT></PDU>";
+constexpr char kSiteReply[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PDU><RESULT><MESSAGE>SUCCESS</MESSAGE>"
+                              "<NM_SITE>서울 모텔</NM_SITE></RESULT></PDU>";
 
 TEST_F(ServiceExchangeTest, TerminalCommandUrlAndUrlEncodedPdu)
 {
@@ -237,8 +232,7 @@ TEST_F(ServiceExchangeTest, ReplyReadingRules)
     } cases[] = {
         {"success is case-sensitive",
          EncipherWholeText(kReplyKey, "<R><RESULT><MESSAGE>success</MESSAGE><CODE>E1</CODE></RESULT></R>"), true, false, "E1"},
-        {"no RESULT: code of the root",
-         EncipherWholeText(kReplyKey, "<R><CODE>E404</CODE></R>"), false, false, "E404"},
+        {"no RESULT: code of the root", EncipherWholeText(kReplyKey, "<R><CODE>E404</CODE></R>"), false, false, "E404"},
         {"body with line breaks around it", "\r\n" + EncipherWholeText(kReplyKey, kSiteReply) + "\r\n \t", true, true, ""},
         {"CP949 text counts as empty", EncipherWholeText(kReplyKey, Utf8ToCp949(kSiteReply)), false, false, ""},
         {"broken Base64", "!!!not-base64", false, false, ""},
@@ -289,7 +283,9 @@ TEST_F(ServiceExchangeTest, SlowServerIsCutOffByTheTimeout)
     ReplyXml(kSiteReply);
     delay_ = std::chrono::milliseconds(1500);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(HttpGet("http://127.0.0.1" + server_.portSuffix() + "/ZUVU_SCS/pcs.do", {std::chrono::milliseconds(300), std::chrono::milliseconds(300)}), "");
+    EXPECT_EQ(HttpGet("http://127.0.0.1" + server_.portSuffix() + "/ZUVU_SCS/pcs.do",
+                      {std::chrono::milliseconds(300), std::chrono::milliseconds(300)}),
+              "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
 }
 
@@ -307,8 +303,9 @@ TEST_F(ServiceExchangeTest, EndlessBodyIsCutAtTheLimitInBoundedTimeAndMemory)
         });
     });
     server_.server().Get("/announced", [chunk](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(std::size_t(1) << 30, "text/html",
-            [chunk](std::size_t, std::size_t, httplib::DataSink& sink) { return sink.write(chunk->data(), chunk->size()); });
+        res.set_content_provider(std::size_t(1) << 30, "text/html", [chunk](std::size_t, std::size_t, httplib::DataSink& sink) {
+            return sink.write(chunk->data(), chunk->size());
+        });
     });
     server_.server().Get("/fits", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(HttpLimits{}.maxBody, 'B'), "text/html");

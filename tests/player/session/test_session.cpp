@@ -73,8 +73,8 @@ TEST(PlayCommand, FieldsAtFixedPositions)
 
 TEST(PreviewMinutes, HalvesGoToTheEvenNeighbour)
 {
-    const std::pair<std::int64_t, int> cases[] = {{90000, 2}, {150000, 2}, {30000, 0}, {89999, 1}, {210000, 4}, {300000, 5},
-                                                  {INT64_MAX, INT_MAX}};
+    const std::pair<std::int64_t, int> cases[] = {{90000, 2},  {150000, 2}, {30000, 0},          {89999, 1},
+                                                  {210000, 4}, {300000, 5}, {INT64_MAX, INT_MAX}};
     for (const auto& [ms, minutes] : cases)
         EXPECT_EQ(PreviewMinutesOf(ms), minutes) << ms;
 }
@@ -229,8 +229,9 @@ protected:
     void Click(const std::string& id, const std::string& rating = "G", const std::string& preview = "N",
                const std::string& limit = "", WebBrowser* page = nullptr)
     {
-        emit(page ? page : &menu)->events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=" + id + "|GRADE=" + rating +
-                                                           "|PREVIEW=" + preview + "|PREVIEW_LIMIT=" + limit);
+        emit(page ? page : &menu)
+            ->events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=" + id + "|GRADE=" + rating + "|PREVIEW=" + preview +
+                                      "|PREVIEW_LIMIT=" + limit);
         QCoreApplication::sendPostedEvents();
         Settle();
     }
@@ -316,7 +317,11 @@ protected:
     bool buy = true;
     std::function<void()> duringPurchase, duringAgeDialog;
     Strings purchases, warnings, notes, logoChanges;
-    MovieSession session{dm, playback, {vlc, panel, loading, area, *statusTimer}, clock,
+    MovieSession session{
+        dm,
+        playback,
+        {vlc, panel, loading, area, *statusTimer},
+        clock,
         SessionLink{[this](const std::atomic<bool>& abort) { return http.For(abort, clock.Elapsed()); }, exchangeBound},
         SessionSeams{[this](const std::string& url) {
                          purchases.push_back(url);
@@ -330,20 +335,20 @@ protected:
                          // A page that cannot place the order leaves the guest nothing but Close.
                          return http.Get(order).empty() ? -1 : 0;
                      },
-            [this](bool variant) { logoChanges.push_back(variant ? "Y" : "other"); },
-            [this](const std::string& text) { warnings.push_back(text); }}};
+                     [this](bool variant) { logoChanges.push_back(variant ? "Y" : "other"); },
+                     [this](const std::string& text) { warnings.push_back(text); }}};
 
     std::optional<std::string> residentNumber;
     int ageDialogs = 0;
     CommandChannel channel{dm, session, panel,
-        ChannelSeams{[this] {
-                         ++ageDialogs;
-                         if (duringAgeDialog)
-                             duringAgeDialog();
-                         return residentNumber;
-                     },
-            [this](const std::string& text) { notes.push_back(text); },
-            [this](const std::string& text) { warnings.push_back(text); }}};
+                           ChannelSeams{[this] {
+                                            ++ageDialogs;
+                                            if (duringAgeDialog)
+                                                duringAgeDialog();
+                                            return residentNumber;
+                                        },
+                                        [this](const std::string& text) { notes.push_back(text); },
+                                        [this](const std::string& text) { warnings.push_back(text); }}};
 };
 
 TEST_F(SessionTest, FreeMoviesPlayWithoutPurchase)
@@ -400,7 +405,7 @@ TEST_F(SessionTest, TracesTheCommandAndTheMoviesFirstPicture)
     testing::internal::CaptureStderr();
     Click("M1001");
     clock.Advance(1234ms);
-    emit vlc.events.VideoShown(vlc.items.at(0).id);  // the advertisement's
+    emit vlc.events.VideoShown(vlc.items.at(0).id); // the advertisement's
     emit vlc.events.VideoShown(vlc.items.at(1).id);
     emit vlc.events.VideoShown(vlc.items.at(1).id);
     const std::string trace = testing::internal::GetCapturedStderr();
@@ -417,8 +422,9 @@ TEST_F(SessionTest, PaidMovieIsBoughtBeforeItPlays)
         buy = bought;
         Click("M2001");
         ASSERT_EQ(purchases.size(), bought ? 2u : 1u);
-        EXPECT_EQ(purchases.back(), "http://127.0.0.1" + server.portSuffix() +
-                                        "/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=100&CONTENT_ID=M2001&ID_MAC=" + GetMacText());
+        EXPECT_EQ(purchases.back(),
+                  "http://127.0.0.1" + server.portSuffix() +
+                      "/service/purchase/MVK_PURCHASE_INFO.PHP?NO_ROOM=100&CONTENT_ID=M2001&ID_MAC=" + GetMacText());
         const Strings sent = bought ? Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"} : Strings{"IF-SCS-23"};
         EXPECT_EQ(Sent(), sent);
         EXPECT_EQ(vlc.items.size(), bought ? 2u : 0u) << "advertisement and movie";
@@ -561,9 +567,9 @@ TEST_F(SessionTest, MovieEndsWhileADialogIsOpen)
         ClearLog();
         std::string shownAtTheEnd;
         (std::string(c.dialog) == "age" ? duringAgeDialog : duringPurchase) = [&] {
-            clock.Advance(21s);  // the periodic report, 30 s into the movie
+            clock.Advance(21s); // the periodic report, 30 s into the movie
             vlc.FinishCurrent();
-            clock.Advance(4s);  // input none twice, a second apart
+            clock.Advance(4s); // input none twice, a second apart
             shownAtTheEnd = area.shown;
         };
         Click(c.id, c.rating);
@@ -608,19 +614,19 @@ TEST_F(SessionTest, FrozenServerNeverHoldsTheWindow)
     settleTicks = false;
     Fault("delay", {{"ms", "4000"}, {"match", "IF-SCS-15"}});
     const auto gap = LongestGap([&] {
-        clock.Advance(27s);  // the periodic report
+        clock.Advance(27s); // the periodic report
         // A new movie over the running one: its paid check waits behind that report, its
         // authorisation behind the old movie's end.
         emit menu.events.StatusTextChange("TAVIRA_VIDEO=CONTENT_IDX=M1001");
         EXPECT_TRUE(test::SpinUntil([&] { return vlc.items.size() == 2 && session.PendingExchanges() == 0; }, 20s));
         vlc.FinishCurrent();
         vlc.FinishCurrent();
-        clock.Advance(3s);  // the end
+        clock.Advance(3s); // the end
         EXPECT_TRUE(test::SpinUntil([&] { return session.PendingExchanges() == 0; }, 20s));
     });
     EXPECT_LT(gap, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(gap).count() << " ms";
     EXPECT_EQ(Asked(), (Strings{"IF-SCS-15 20", "IF-SCS-23", "IF-SCS-15 30", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20",
-                               "IF-SCS-15 30"}));
+                                "IF-SCS-15 30"}));
     EXPECT_EQ(area.shown, "title");
     EXPECT_TRUE(warnings.empty());
     EXPECT_TRUE(view.messages.empty()) << "a report without a reply is no failed report";
@@ -637,15 +643,19 @@ protected:
 TEST_F(BoundedStartTest, GivesUpWithTheStepsMessage)
 {
     const struct {
-        const char* frozen;  // the command the server answers only after the client's limit
+        const char* frozen; // the command the server answers only after the client's limit
         Strings warnings;
         Strings sent;
         const char* trace;
     } cases[] = {
-        {"IF-SCS-23", {"유료 영화 인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]"}, {"IF-SCS-23"},
+        {"IF-SCS-23",
+         {"유료 영화 인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]"},
+         {"IF-SCS-23"},
          "IF-SCS-23: no answer within 1000 ms"},
         // Behind the old movie's end, which the server holds past the bound: never sent.
-        {"IF-SCS-15", {"상영인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]"}, {"IF-SCS-23", "IF-SCS-15 30"},
+        {"IF-SCS-15",
+         {"상영인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]"},
+         {"IF-SCS-23", "IF-SCS-15 30"},
          "IF-SCS-14: no answer within 1000 ms"},
     };
     for (const auto& c : cases) {
@@ -725,7 +735,7 @@ TEST_F(SessionTest, FailuresTellTheGuestAndLeaveTheSessionFree)
     const struct {
         const char* fault;
         const char* match;
-        Strings warnings;  // "*": any one warning (the parser's message)
+        Strings warnings; // "*": any one warning (the parser's message)
         bool plays;
         Strings messages;
     } cases[] = {
@@ -785,7 +795,7 @@ TEST_F(SessionTest, AgeCheckAndFlagsDecideTheSteps)
         std::optional<std::string> number;
         int dialogs;
         Strings notes;
-        Strings sent;  // service commands
+        Strings sent; // service commands
         bool locked;
     } cases[] = {
         {"Y3002", "Y", "N", true, std::nullopt, 1, {}, {}, false},
@@ -830,8 +840,8 @@ TEST_F(SessionTest, SecondCommandWaitsForTheStartUnderWay)
     };
     Click("M2001");
     duringPurchase = nullptr;
-    EXPECT_EQ(Sent(), (Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20",  // M2001
-                               "IF-SCS-23", "IF-SCS-15 30", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"}));  // M1001
+    EXPECT_EQ(Sent(), (Strings{"IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20",                    // M2001
+                               "IF-SCS-23", "IF-SCS-15 30", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"})); // M1001
     const Strings checked = Records("IF-SCS-23");
     EXPECT_EQ(Field(checked[1], "ID_MOVIE"), "M1001") << "the last choice wins";
     ASSERT_EQ(vlc.items.size(), 2u);
@@ -852,7 +862,7 @@ TEST_F(SessionTest, CommandDuringTheEndCheckRunsAfterTheEnd)
     });
     clock.Advance(2500ms);
     click->Start();
-    clock.Advance(500ms);  // the status tick's wait hears the click
+    clock.Advance(500ms); // the status tick's wait hears the click
     EXPECT_EQ(Sent(), (Strings{"IF-SCS-15 30", "IF-SCS-23", "IF-SCS-14", "IF-SCS-15 20", "IF-SCS-15 20"}));
     EXPECT_EQ(Field(Records("IF-SCS-15")[0], "ID_MOVIE"), "M1002");
     EXPECT_EQ(vlc.items.size(), 2u);
@@ -899,13 +909,13 @@ TEST_F(SessionTest, ServerDeadAtEachStepThenBack)
     const std::string paid = "유료 영화 인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]";
     const std::string auth = "상영인증을 실패 했습니다. 관리자에게 문의하세요.[MSG:]";
     const auto play = [this] {
-        Click("M1002");     // a movie without an advertisement
-        clock.Advance(3s);  // the video shows
+        Click("M1002");    // a movie without an advertisement
+        clock.Advance(3s); // the video shows
     };
     const struct {
         const char* step;
-        std::function<void()> before;  // with the server alive
-        const char* dieBefore;         // the request it dies before; "" for at once
+        std::function<void()> before; // with the server alive
+        const char* dieBefore;        // the request it dies before; "" for at once
         std::function<void()> action;
         Strings warnings;
         bool plays;       // a movie plays afterwards
@@ -917,24 +927,30 @@ TEST_F(SessionTest, ServerDeadAtEachStepThenBack)
         {"authorisation", nullptr, "IF-SCS-14", [&] { Click("M2001"); }, {auth}, false, "loading"},
         {"first playing report", nullptr, "IF-SCS-15", [&] { Click("M1002"); }, {}, true, "loading"},
         // The old movie's end report fails, then the new one's authorisation.
-        {"new movie over a playing one", [&] { play(); }, "IF-SCS-15", [&] { Click("M1001"); }, {auth}, false,
-         "loading"},
+        {"new movie over a playing one", [&] { play(); }, "IF-SCS-15", [&] { Click("M1001"); }, {auth}, false, "loading"},
         // The periodic report (about 30 s in) and the panel's position polls after it.
-        {"periodic report and position polls", [&] { play(); }, "IF-SCS-15",
+        {"periodic report and position polls",
+         [&] { play(); },
+         "IF-SCS-15",
          [&] {
              for (int tick = 0; tick < 40 && !http.dieBefore.empty(); ++tick)
                  clock.Advance(1s);
              clock.Advance(2s);
          },
-         {}, true, "video"},
-        {"seek", [&] { play(); }, "IF-VLC-07", [&] { panel.Jump(MediaControl::JumpDirection::Forward); }, {}, true,
+         {},
+         true,
          "video"},
-        {"end of playback", [&] { play(); }, "",
+        {"seek", [&] { play(); }, "IF-VLC-07", [&] { panel.Jump(MediaControl::JumpDirection::Forward); }, {}, true, "video"},
+        {"end of playback",
+         [&] { play(); },
+         "",
          [&] {
              vlc.FinishCurrent();
              clock.Advance(3s);
          },
-         {}, false, "title"},
+         {},
+         false,
+         "title"},
     };
     const std::pair<const char*, std::function<void()>> deaths[] = {{"killed", [this] { server.Kill(); }},
                                                                     {"silent", [this] { server.Silence(); }}};
@@ -1039,7 +1055,7 @@ TEST_F(SessionTest, ViewingRecordFollowsTheReports)
     Click("M1002");
     ASSERT_TRUE(recorded());
     EXPECT_EQ(FormatViewing(*recorded()),
-        FormatViewing({"M1002", last("DT_PLAY_START"), 0, "100", "1", GetMacText(), GetDiskSerialText("/")}));
+              FormatViewing({"M1002", last("DT_PLAY_START"), 0, "100", "1", GetMacText(), GetDiskSerialText("/")}));
     const std::string start = recorded()->playStart;
     clock.Advance(3s);
     panel.SetPlayTime("00:00:02");
@@ -1049,7 +1065,7 @@ TEST_F(SessionTest, ViewingRecordFollowsTheReports)
     EXPECT_GT(recorded()->position, 0);
     EXPECT_EQ(recorded()->playStart, start);
 
-    Click("M1001");  // with an advertisement
+    Click("M1001"); // with an advertisement
     EXPECT_EQ(recorded()->movieId, "M1001");
     EXPECT_EQ(recorded()->playStart, LocalTimeStamp(clock.Now()));
     EXPECT_NE(recorded()->playStart, start);
@@ -1177,7 +1193,7 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
         return reportAnswer;
     };
     Ticks status, poll, adWatch;
-    poll.origin = weekStart;  // the panel's timer runs from its start
+    poll.origin = weekStart; // the panel's timer runs from its start
     clock.onTick = [&](const ClockTimer& timer, ms interval) {
         if (&timer == statusTimer.get())
             status.Tick(clock.Elapsed(), interval);
@@ -1261,7 +1277,8 @@ TEST_F(WeekOfPlayingTest, EveryReportAndPollOnItsTickForAWeek)
                            got.ended == want.ended;
         if (!right && ++wrong <= 3)
             ADD_FAILURE() << "report " << i << ": " << got.status << " " << got.movie << " at " << (got.at - weekStart).count()
-                          << " ms, expected " << want.status << " " << want.movie << " at " << (want.at - weekStart).count() << " ms";
+                          << " ms, expected " << want.status << " " << want.movie << " at " << (want.at - weekStart).count()
+                          << " ms";
     }
     EXPECT_EQ(wrong, 0u);
 

@@ -89,7 +89,7 @@ TEST_F(ViewingRecordTest, FileFollowsTheReports)
     EXPECT_EQ(Parsed(folder.Get(kViewingRecordName)), FormatViewing(next));
     record.Ended(next);
     EXPECT_FALSE(Exists());
-    record.Ended(next);  // nothing left to remove
+    record.Ended(next); // nothing left to remove
     EXPECT_FALSE(record.FindLeftover("20250102040000"));
 }
 
@@ -110,7 +110,10 @@ TEST_F(ViewingRecordTest, AnythingButAWholeRecordIsDroppedAtStart)
         {"last line cut", whole.substr(0, whole.size() - 1)},
         {"another program's", "[PLAYER]\r\nMODE=0\r\n"},
         {"another version", with("VIEWING 1", "VIEWING 2")},
-        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(300, '\xff')},
+        {"binary", std::string("\x7f"
+                               "ELF\x02\x01\x01\0\0\0",
+                               10) +
+                       std::string(300, '\xff')},
         {"just over the limit", whole + std::string(kViewingRecordMax + 1 - whole.size(), '\n')},
         {"huge", whole + std::string(8 << 20, 'x')},
         {"field missing", with("ID_EQUIP=1\n", "")},
@@ -146,7 +149,7 @@ TEST_F(ViewingRecordTest, AnythingButAWholeRecordIsDroppedAtStart)
     std::filesystem::create_directory(Path());
     ViewingRecord blocked(Path());
     EXPECT_FALSE(blocked.FindLeftover("20250102040000"));
-    blocked.Playing(kFirst);  // traced; the movie would play on
+    blocked.Playing(kFirst); // traced; the movie would play on
     EXPECT_TRUE(std::filesystem::is_directory(Path()));
 }
 
@@ -198,8 +201,7 @@ TEST_F(ViewingRecordTest, RefusalEndsTheLeftoverBrokenReplyKeepsIt)
         const char* fault;
         bool silent;
         bool kept;
-    } cases[] = {{"no-success", false, false}, {"broken-xml", false, true}, {"broken-base64", false, true},
-                 {"", true, true}};
+    } cases[] = {{"no-success", false, false}, {"broken-xml", false, true}, {"broken-base64", false, true}, {"", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.silent ? "silent" : c.fault);
         ViewingRecord(Path()).Playing(kFirst);

@@ -64,9 +64,8 @@ TEST(DataModule, DefaultsWithoutAnyFile)
 TEST(DataModule, ReadsEveryKeyWhateverItsCase)
 {
     TempFolder folder;
-    folder.Put("NGTV.INI",
-               "[http]\r\nport=8080\r\n[PLAYER]\r\ndefault_player=/usr/bin/mpv\r\nmode=1\r\ndelimiter=;\r\n"
-               "options=:a;;sub-filter=logo\r\n[SEARCH]\r\nVIDEO_EXT=avi^mkv\r\n[VIDEO]\r\nRATIO=16:9\r\n");
+    folder.Put("NGTV.INI", "[http]\r\nport=8080\r\n[PLAYER]\r\ndefault_player=/usr/bin/mpv\r\nmode=1\r\ndelimiter=;\r\n"
+                           "options=:a;;sub-filter=logo\r\n[SEARCH]\r\nVIDEO_EXT=avi^mkv\r\n[VIDEO]\r\nRATIO=16:9\r\n");
     folder.Put("NGTV_CONFIG.INI", "[IDENTIFY]\r\nSELECTED=2\r\n");
     folder.Put("CARTOON.INI", "[PRODUCT_MODE]\r\nSELECTED=2\r\n");
     TDM dm;
@@ -131,8 +130,8 @@ TEST_F(StartupCheckTest, WrongParameterCountStopsWithTheCount)
     for (const Strings& args : {Strings{}, Strings{"127.0.0.1"}, Strings{"a", "b", "c"}}) {
         const StartupOutcome outcome = Run(args);
         EXPECT_FALSE(outcome.proceed);
-        EXPECT_EQ(outcome.message, "실행 파라메터가 부족해서 프로그램을 시작할 수 없습니다. [Count : " +
-                                       std::to_string(args.size()) + "]");
+        EXPECT_EQ(outcome.message,
+                  "실행 파라메터가 부족해서 프로그램을 시작할 수 없습니다. [Count : " + std::to_string(args.size()) + "]");
     }
 }
 
@@ -209,8 +208,8 @@ TEST_F(StartupCheckTest, SiteNameThatIsNotOneShortLineIsAFailedLookupAndThePlaye
     const auto reply = [](const std::string& name) {
         return "<PDU><RESULT><MESSAGE>SUCCESS</MESSAGE><NM_SITE>" + name + "</NM_SITE></RESULT></PDU>";
     };
-    for (const std::string& name : {std::string("한빛\r\n모텔"), std::string("한빛&#10;모텔"), std::string("a\tb"),
-                                    std::string(5 << 20, 'M')}) {
+    for (const std::string& name :
+         {std::string("한빛\r\n모텔"), std::string("한빛&#10;모텔"), std::string("a\tb"), std::string(5 << 20, 'M')}) {
         CannedReply http(reply(name));
         ASSERT_TRUE(RunStartupCheck(Args(), dm_, http).proceed);
         EXPECT_EQ(dm_.SiteName, "");

@@ -17,10 +17,10 @@ TEST(VerifyJumin, CheckDigitAndErrors)
     } cases[] = {
         {"9001011234568", kJuminValid},
         {"9001011234567", kJuminCheckDigitMismatch},
-        {"4000000000003", kJuminValid},   // sum mod 11 = 8: check 3
+        {"4000000000003", kJuminValid}, // sum mod 11 = 8: check 3
         {"4000000000004", kJuminCheckDigitMismatch},
-        {"0000000000001", kJuminValid},   // sum mod 11 = 0: check (11) mod 10 = 1
-        {"0000000000090", kJuminValid},   // sum 45, mod 11 = 1: check 10 mod 10 = 0
+        {"0000000000001", kJuminValid}, // sum mod 11 = 0: check (11) mod 10 = 1
+        {"0000000000090", kJuminValid}, // sum 45, mod 11 = 1: check 10 mod 10 = 0
         {"0000000000091", kJuminCheckDigitMismatch},
         {"900101123456", kJuminWrongLength},
         {"90010112345688", kJuminWrongLength},

@@ -107,7 +107,8 @@ QImage Bitmap(const std::vector<std::string>& rows)
     QImage image(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixelColor(x, y, rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#' ? Qt::black : QColor(128, 128, 128));
+            image.setPixelColor(
+                x, y, rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#' ? Qt::black : QColor(128, 128, 128));
     return image;
 }
 
@@ -175,7 +176,7 @@ TEST(ResizedGeometry, MovesTheDraggedEdgesWithinTheLimits)
     } cases[] = {
         {Qt::RightEdge, {50, 30}, QRect(100, 100, 1050, 500)},
         {Qt::LeftEdge, {-50, 0}, QRect(50, 100, 1050, 500)},
-        {Qt::LeftEdge, {500, 0}, QRect(219, 100, 881, 500)},  // the right edge stays at the minimum
+        {Qt::LeftEdge, {500, 0}, QRect(219, 100, 881, 500)}, // the right edge stays at the minimum
         {Qt::RightEdge, {900, 0}, QRect(100, 100, 1200, 500)},
         {Qt::TopEdge | Qt::LeftEdge, {-10, -20}, QRect(90, 80, 1010, 520)},
         {Qt::BottomEdge | Qt::RightEdge, {-500, -500}, QRect(100, 100, 881, 340)},
@@ -213,7 +214,7 @@ TEST(FramelessWindow, DragByTheHandleAndResizeByTheGrips)
     Mouse(handle, QEvent::MouseButtonRelease, {260, 150}, Qt::NoButton);
     EXPECT_EQ(window.pos(), QPoint(160, 140));
 
-    auto* corner = window.findChild<QWidget*>("grip7");  // bottom right
+    auto* corner = window.findChild<QWidget*>("grip7"); // bottom right
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner->geometry(), QRect(392, 292, 8, 8));
     QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(corner->mapToGlobal(QPoint(4, 4))));

@@ -44,25 +44,22 @@ protected:
     BrowserTest()
     {
         const WebBrowserEvents* events = &browser_.events;
-        QObject::connect(events, &WebBrowserEvents::StatusTextChange, [this](const std::string& text) { status_.push_back(text); });
-        QObject::connect(events, &WebBrowserEvents::DocumentComplete, [this](bool topFrame, const std::string& url) {
-            completes_.emplace_back(topFrame, url);
-        });
+        QObject::connect(events, &WebBrowserEvents::StatusTextChange,
+                         [this](const std::string& text) { status_.push_back(text); });
+        QObject::connect(events, &WebBrowserEvents::DocumentComplete,
+                         [this](bool topFrame, const std::string& url) { completes_.emplace_back(topFrame, url); });
         QObject::connect(events, &WebBrowserEvents::ButtonHooked, [this](const std::string& id) { hooked_.push_back(id); });
         QObject::connect(events, &WebBrowserEvents::ButtonClick, [this](const std::string& id) { clicks_.push_back(id); });
         QObject::connect(events, &WebBrowserEvents::WindowMoveRequest, [this](int x, int y) { moves_.emplace_back(x, y); });
         QObject::connect(events, &WebBrowserEvents::WindowResizeRequest,
-            [this](int width, int height) { resizes_.emplace_back(width, height); });
+                         [this](int width, int height) { resizes_.emplace_back(width, height); });
         browser_.resize(800, 600);
         browser_.show();
     }
 
     void Serve(const std::string& path, const std::string& html) { pages_.Serve(path, html); }
     void Redirect(const std::string& path, const std::string& target) { pages_.Redirect(path, target); }
-    void Route(const std::string& path, std::function<void(httplib::Response&)> answer)
-    {
-        pages_.Route(path, std::move(answer));
-    }
+    void Route(const std::string& path, std::function<void(httplib::Response&)> answer) { pages_.Route(path, std::move(answer)); }
 
     std::string Address(const std::string& path, const std::string& host = "127.0.0.1") const
     {
@@ -81,10 +78,7 @@ protected:
         return SpinUntil([&] { return Completed(Address(path)); });
     }
 
-    bool StatusSeen(const std::string& text) const
-    {
-        return std::find(status_.begin(), status_.end(), text) != status_.end();
-    }
+    bool StatusSeen(const std::string& text) const { return std::find(status_.begin(), status_.end(), text) != status_.end(); }
 
     // Reports from one frame arrive in order: once this marker is back, everything the page did
     // before it has been reported.
@@ -118,9 +112,12 @@ TEST_F(BrowserTest, EveryStatusAssignmentArrivesWithItsExactText)
     const std::string korean = "결제 완료|RESULT=SUCCEEDED|NO_ORDER=A=B";
     Serve("menu.html", R"(<!doctype html><meta charset="utf-8">
 <script>
-window.status = ')" + play + R"(';
-window.status = ')" + korean + R"(';
-window.status = ')" + korean + R"(';
+window.status = ')" + play +
+                           R"(';
+window.status = ')" + korean +
+                           R"(';
+window.status = ')" + korean +
+                           R"(';
 status = '';
 </script>
 <button id="play" onclick="window.status = 'TAVIRA_VIDEO=CONTENT_ID:M0002|CLASS:Y'">play</button>)");
@@ -139,8 +136,8 @@ status = '';
 TEST_F(BrowserTest, StatusTextsOverTheLimitAreNotReported)
 {
     const int limit = QtWebBrowser::kStatusTextLimit;
-    Serve("long.html", "<!doctype html><script>window.status = 'a'.repeat(" + std::to_string(limit)
-            + "); window.status = 'b'.repeat(" + std::to_string(limit + 1) + "); window.status = 'after';</script>");
+    Serve("long.html", "<!doctype html><script>window.status = 'a'.repeat(" + std::to_string(limit) +
+                           "); window.status = 'b'.repeat(" + std::to_string(limit + 1) + "); window.status = 'after';</script>");
     ASSERT_TRUE(Open("long.html"));
     ASSERT_TRUE(SpinUntil([&] { return StatusSeen("after"); }));
     EXPECT_EQ(status_, (std::vector<std::string>{std::string(static_cast<std::size_t>(limit), 'a'), "after"}));
@@ -175,7 +172,8 @@ TEST_F(BrowserTest, InnerFramesReportStatusAndCompletionButDoNotPlaceTheWindow)
     Serve("outer.html", R"(<!doctype html>
 <script>window.moveTo(10, 20); window.resizeTo(640.9, 480);</script>
 <iframe src="inner.html?same"></iframe>
-<iframe src=")" + Address("inner.html?other", "localhost") + R"("></iframe>)");
+<iframe src=")" + Address("inner.html?other", "localhost") +
+                            R"("></iframe>)");
     Serve("inner.html", R"(<!doctype html>
 <script>
 window.moveTo(1, 2);
@@ -184,8 +182,8 @@ window.status = 'from ' + location.search;
 </script>)");
     ASSERT_TRUE(Open("outer.html"));
     ASSERT_TRUE(SpinUntil([&] {
-        return StatusSeen("from ?same") && StatusSeen("from ?other") && Completed(Address("inner.html?same"), false)
-            && Completed(Address("inner.html?other", "localhost"), false);
+        return StatusSeen("from ?same") && StatusSeen("from ?other") && Completed(Address("inner.html?same"), false) &&
+               Completed(Address("inner.html?other", "localhost"), false);
     }));
     ASSERT_TRUE(Settle());
 

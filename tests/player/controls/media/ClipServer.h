@@ -10,10 +10,7 @@ namespace lodgeview::test {
 class ClipServer {
 public:
     ClipServer() { server_.server().set_mount_point("/", LODGEVIEW_MEDIA_CLIPS); }
-    std::string Url(const std::string& clip) const
-    {
-        return "http://127.0.0.1" + server_.portSuffix() + "/" + clip;
-    }
+    std::string Url(const std::string& clip) const { return "http://127.0.0.1" + server_.portSuffix() + "/" + clip; }
 
 private:
     LoopbackHttpServer server_;

@@ -78,8 +78,7 @@ int WhitePixelsShown(const std::string& options, std::chrono::milliseconds watch
     EXPECT_TRUE(test::SpinUntil([&] { return player.InputState() == kInputPlaying; }, std::chrono::seconds(10)));
 
     const int most = test::MostSeenWithin(
-        [&] { return WhitePixelsIn(QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage()); }, enough,
-        watch);
+        [&] { return WhitePixelsIn(QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage()); }, enough, watch);
     player.Stop();
     return most;
 }

@@ -32,8 +32,7 @@ protected:
     // Waits until the player is in `state` with item `id`.
     bool WaitForItem(int id, int state, std::chrono::milliseconds timeout = 10s)
     {
-        return SpinUntil(
-            [&] { return player_.CurrentItem() == id && player_.InputState() == state; }, timeout);
+        return SpinUntil([&] { return player_.CurrentItem() == id && player_.InputState() == state; }, timeout);
     }
 
     test::ClipServer clips_;
@@ -125,8 +124,8 @@ TEST_F(VlcMediaPlayerTest, OptionsReachTheItemWithOrWithoutLeadingColon)
     for (const char* startPaused : {":start-paused", "start-paused"}) {
         SCOPED_TRACE(startPaused);
         player_.ClearItems();
-        const int movie = player_.Add(Url("movie.ts"), {":vout-filter=deinterlace",
-            ":deinterlace-mode=linear", "http-caching=4000", "", startPaused});
+        const int movie = player_.Add(
+            Url("movie.ts"), {":vout-filter=deinterlace", ":deinterlace-mode=linear", "http-caching=4000", "", startPaused});
         player_.PlayItem(movie);
         EXPECT_TRUE(WaitForItem(movie, kInputPaused));
     }

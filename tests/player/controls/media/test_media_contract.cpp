@@ -43,7 +43,8 @@ private:
 
 // The libVLC layer started at construction, and started by the first call that needs it, as the
 // player program makes it: every case then begins before libVLC runs.
-template <VlcMediaPlayer::Startup startup> class VlcKind {
+template <VlcMediaPlayer::Startup startup>
+class VlcKind {
 public:
     static constexpr const char* kName = startup == VlcMediaPlayer::Startup::Now ? "LibVlc" : "LibVlcOnFirstUse";
     MediaPlayer& Player() { return vlc_; }
@@ -66,7 +67,8 @@ private:
     VlcMediaPlayer vlc_{{"--aout=alsa", "--alsa-audio-device=null", "--vout=dummy", "--quiet"}, startup};
 };
 
-template <typename Kind> class MediaPlayerContract : public ::testing::Test {
+template <typename Kind>
+class MediaPlayerContract : public ::testing::Test {
 protected:
     int Add(const std::string& clip) { return playerUnderTest.Add(kind.Clip(clip), {}); }
     bool WaitFor(int item, int state)
@@ -94,7 +96,11 @@ protected:
 };
 
 struct KindName {
-    template <typename Kind> static std::string GetName(int) { return Kind::kName; }
+    template <typename Kind>
+    static std::string GetName(int)
+    {
+        return Kind::kName;
+    }
 };
 using Kinds = ::testing::Types<FakeKind, VlcKind<VlcMediaPlayer::Startup::Now>, VlcKind<VlcMediaPlayer::Startup::OnFirstUse>>;
 TYPED_TEST_SUITE(MediaPlayerContract, Kinds, KindName);
