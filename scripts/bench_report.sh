@@ -109,7 +109,7 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
   row --- --- --- --- --- ---
   row "Blowfish ECB, 1024 bytes (\`Encrypt\`)" "$(fixed "$(awk -v n="$lib_ns" 'BEGIN { print n / 1000 }')" 2) µs" \
     "OpenSSL \`BF_ecb_encrypt\`: $(fixed "$(awk -v n="$ssl_ns" 'BEGIN { print n / 1000 }')" 2) µs" "$(ratio "$lib_ns" "$ssl_ns")" \
-    "≤ 1.25 (throughput ≥ 0.8 × OpenSSL)" "\`build/bench/bench_cipher --benchmark_repetitions=$REPS\`, processor time per call, $(runs_note "$REPS repetitions" cipher)"
+    "≤ 1.0 (throughput ≥ OpenSSL's)" "\`build/bench/bench_cipher --benchmark_repetitions=$REPS\`, processor time per call, $(runs_note "$REPS repetitions" cipher)"
   row "\`EncipherText\` / \`DecipherText\` of the 11-field status record" "$(fixed "$enc_us") µs / $(fixed "$dec_us") µs" "—" "—" \
     "< 5 µs each" "the same run"
   row "service exchange IF-SCS-15 (encipher, GET, decipher, parse)" "$(fixed "$ex_us") µs" \
@@ -124,17 +124,17 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
   row "media search: the whole process" "$(summary mediasearch process_ms) ms" "\`find -type f\`: $(summary mediasearch find_ms) ms" \
     "$(ratio "$(summary mediasearch process_ms)" "$(summary mediasearch find_ms)")" "≤ 1.5" "the same run"
   row "play start to the first picture" "$(summary playstart start_ms) ms" "bare libVLC: $(summary playstart bare_start_ms) ms" \
-    "$(ratio "$(summary playstart start_ms)" "$(summary playstart bare_start_ms)")" "≤ 1.3" \
+    "$(ratio "$(summary playstart start_ms)" "$(summary playstart bare_start_ms)")" "≤ 1.05" \
     "\`scripts/bench_playstart.sh $PLAYSTART\`, $(runs_note "$PLAYSTART" playstart)"
   row "seek (Next) to the first picture" "$(summary playstart seek_ms) ms" "bare libVLC: $(summary playstart bare_seek_ms) ms" \
-    "$(ratio "$(summary playstart seek_ms)" "$(summary playstart bare_seek_ms)")" "≤ 1.3" "the same run"
+    "$(ratio "$(summary playstart seek_ms)" "$(summary playstart bare_seek_ms)")" "≤ 1.0" "the same run"
   row "player start-up: process start to main window shown" "$(summary player startup_ms) ms" \
     "minimal Qt WebEngine program: $(summary player minimal_startup_ms) ms" \
-    "$(ratio "$(summary player startup_ms)" "$(summary player minimal_startup_ms)")" "≤ 1.5" \
+    "$(ratio "$(summary player startup_ms)" "$(summary player minimal_startup_ms)")" "≤ 1.1" \
     "\`RUNS=$PLAYER scripts/measure_player.sh\`, $(runs_note "$PLAYER" player)"
   row "player memory, three panes loaded (PSS, all processes)" "$(summary player pss_mib) MiB" \
     "minimal Qt WebEngine program: $(summary player minimal_pss_mib) MiB" \
-    "$(ratio "$(summary player pss_mib)" "$(summary player minimal_pss_mib)")" "< 300 MiB" "the same run, after the last start"
+    "$(ratio "$(summary player pss_mib)" "$(summary player minimal_pss_mib)")" "≤ 1.15" "the same run, after the last start"
   row "start-up chain: \`RVSC\` start to the player's main window shown" "$(summary chain chain_ms) ms" "—" "—" "< 2000 ms" \
     "\`RUNS=$CHAIN scripts/measure_chain.sh\`, $(runs_note "$CHAIN" chain)"
   row "\`RVSC\`: start to the updater started" "$(summary rvsc rvsc_ms) ms" "—" "—" "none set" \
