@@ -39,8 +39,8 @@ run_ovlsync() {
   start=$(now_ms)
   "$INST/OvlSync" A B 2> "$WORK/ovlsync.err"
   whole=$(( $(now_ms) - start ))
-  sync=$(sed -n 's/.*sync done in \([0-9]*\) ms, new set live.*/\1/p' "$WORK/ovlsync.err")
-  [ -n "$sync" ] && [ "$(find "$INST/adv/logo" -type f | wc -l)" = 200 ] || { echo "OvlSync failed" >&2; exit 1; }
+  sync=$(sed -n 's/.*sync done in \([0-9]*\) ms, new set complete.*/\1/p' "$WORK/ovlsync.err")
+  [ -n "$sync" ] && [ "$(find "$INST/adv/logo" -type f | wc -l)" = 200 ] || { echo "OvlSync failed" >&2; tail -20 "$WORK/ovlsync.err" >&2; exit 1; }
 }
 run_curl() {
   rm -rf "$WORK/curl" && mkdir "$WORK/curl"
