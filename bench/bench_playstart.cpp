@@ -470,6 +470,9 @@ int main(int argc, char** argv)
             const auto t0 = SteadyClock::now();
             Require(client.MediaNotice("IF-VLC-07", "").Succeeded(), "IF-VLC-07 failed");
             notice.push_back(Ms(SteadyClock::now() - t0));
+            // The same quiet for the player's next start: libVLC's threads of the bare stops end
+            // meanwhile.
+            RunUntil([] { return false; }, std::chrono::milliseconds(1500));
             std::fprintf(stderr, "run %d/%d: player %.0f / seek %.0f ms, bare %.0f / seek %.0f ms\n", i + 1, runs,
                          playerStart.back().count(), playerSeek.back().count(), bareStart.back().count(),
                          bareSeek.back().count());
