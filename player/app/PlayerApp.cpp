@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -91,6 +92,27 @@ void PlayerApp::StatusTimerTimer()
     statusTimer_->Stop();
 }
 
+// A browser view that shows starts the engine's work for it on the user-interface thread (its
+// page, its surface: 30 to 170 ms each), and the window's first paint would wait for it. The views
+// hold no page before the status timer's first tick, so they show right after that paint.
+void PlayerApp::HideBrowserViews()
+{
+    browserViews_.erase(std::remove_if(browserViews_.begin(), browserViews_.end(),
+                                       [](const QPointer<QWidget>& view) { return !view || view->isHidden(); }),
+                        browserViews_.end());
+    for (const QPointer<QWidget>& view : browserViews_)
+        view->hide();
+}
+
+void PlayerApp::ShowBrowserViews()
+{
+    for (const QPointer<QWidget>& view : browserViews_) {
+        if (view)
+            view->show();
+    }
+    browserViews_.clear();
+}
+
 void PlayerApp::StartMediaPlayer()
 {
     // Without libVLC the player is of no use: as when it fails at start-up, the message and the end.
@@ -117,8 +139,10 @@ int PlayerApp::Run(const std::vector<std::string>& args)
             auto* browser = new QtWebBrowser;
             return BrowserPane{browser, browser};
         };
-        for (BrowserPane* pane : {&controls.WebBrowser, &controls.MenuBrowser, &controls.NewMediaWeb, &controls.WebLoading})
+        for (BrowserPane* pane : {&controls.WebBrowser, &controls.MenuBrowser, &controls.NewMediaWeb, &controls.WebLoading}) {
             *pane = controls.newBrowserPane();
+            browserViews_.emplace_back(pane->widget);
+        }
         vlc_ = std::make_unique<VlcMediaPlayer>(std::vector<std::string>{}, VlcMediaPlayer::Startup::OnFirstUse);
         mediaControl_ = std::make_unique<MediaControl>(dm_, *playback_, *vlc_, clock_, uiHttp_);
         controls.VLC = vlc_.get();
@@ -150,16 +174,20 @@ int PlayerApp::Run(const std::vector<std::string>& args)
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(mainForm_.get(), &TfrmMorvikPlayer::ProgramEnd, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     TraceFirstPaint(*mainForm_, "main window shown");
+    HideBrowserViews();
     mainForm_->Start();
     NotifyMainProcessReady(); // under the terminal's systemd unit: restarts follow this process
     // libVLC's start (its plug-ins) would take longer than everything the window's first paint
     // needs: it follows that paint, or comes at once when the window starts hidden. Nothing asks
     // for it before: the menu pages load at the status timer's first tick.
-    const auto startLibVlc = [this] { QTimer::singleShot(0, qApp, [this] { StartMediaPlayer(); }); };
+    const auto afterFirstPaint = [this] {
+        ShowBrowserViews();
+        QTimer::singleShot(0, qApp, [this] { StartMediaPlayer(); });
+    };
     if (mainForm_->isVisible())
-        OnFirstPaint(*mainForm_, startLibVlc);
+        OnFirstPaint(*mainForm_, afterFirstPaint);
     else
-        startLibVlc();
+        afterFirstPaint();
     return QApplication::exec();
 }
 

@@ -8,6 +8,9 @@
 #include "player/service/HttpGet.h"
 #include "player/startup/DataModule.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +36,9 @@ public:
 private:
     // Starts libVLC; ends the program with a message when it cannot start.
     void StartMediaPlayer();
+    // The browser views that would show with the window wait until its first paint.
+    void HideBrowserViews();
+    void ShowBrowserViews();
     // The panel's form, showing mediaControl_, docked into the main window.
     void BuildMediaControlForm();
     // The session and the channel, connected to the window, the browsers and the status timer.
@@ -60,6 +66,8 @@ private:
     std::unique_ptr<MovieSession> session_;
     std::unique_ptr<CommandChannel> channel_;
     std::unique_ptr<PlayerFrontListener> frontListener_;
+    // The browser views (children of the window) until they have shown after its first paint.
+    std::vector<QPointer<QWidget>> browserViews_;
 };
 
 } // namespace lodgeview
