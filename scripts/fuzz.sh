@@ -7,11 +7,13 @@
 # undefined behaviour, runs out of time or memory on one input, or does not finish.
 #
 #   scripts/fuzz.sh [SECONDS] [--parallel N] [--work DIR] [TARGET...]
+#   scripts/fuzz.sh --build-only
 #
 # SECONDS (default 60) is each target's -max_total_time. --parallel N runs the targets in waves
 # of N started together (default 1: one after another). New corpus inputs, crash inputs and logs
 # go to DIR/<target> (default DIR build-fuzz/runs/<time>), never into the repository, and a run
 # starts each target's folder afresh; the summary table is DIR/summary.md. Without TARGET names every target runs.
+# --build-only builds the targets and runs none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,12 +21,14 @@ root=$PWD
 seconds=60
 parallel=1
 work=""
+build_only=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --parallel) parallel=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --build-only) build_only=1; shift ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     [0-9]*) seconds=$1; shift ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -44,6 +48,7 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
     -DLODGEVIEW_FUZZ=ON -DLODGEVIEW_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 fi
 cmake --build build-fuzz --target fuzz -j "$(nproc)"
+[ "$build_only" = 0 ] || exit 0
 
 if [ ${#targets[@]} -eq 0 ]; then
   for source in fuzz/*.cpp; do

@@ -3,7 +3,8 @@
 #   start_vodserver [options]   starts vodserver on a free port; sets VOD_PID and VOD_PORT
 #   prepare_installation [PATH] registry stand-in with Path (default BIN); runtime and
 #                               temporary folders of the run's own
-#   start_xvfb                  starts Xvfb (1280x800) on a free display; sets DISPLAY
+#   start_xvfb [SCREEN]         starts Xvfb (SCREEN: WxHxDEPTH, default 1280x800x24) on a display
+#                               number it picks itself among the free ones; sets DISPLAY
 #   start_player                starts RVMC against the server (output in $WORK/rvmc.log);
 #                               sets PLAYER_PID
 #   wait_for_trace PATTERN S    waits up to S seconds for the player to trace PATTERN (grep -E)
@@ -62,10 +63,11 @@ prepare_installation() {
   mkdir -p "$TMPDIR"
 }
 
-# Xvfb chooses a free display itself and writes its number once it accepts clients.
+# Xvfb chooses a free display itself and writes its number once it accepts clients: scripts
+# that run at the same time each get a display of their own.
 start_xvfb() {
   : > "$WORK/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$WORK/xvfb.display" 2> "$WORK/xvfb.err" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x800x24}" -nolisten tcp 3> "$WORK/xvfb.display" 2> "$WORK/xvfb.err" &
   for _ in $(seq 100); do
     if [ -s "$WORK/xvfb.display" ]; then
       export DISPLAY=":$(head -n 1 "$WORK/xvfb.display")"

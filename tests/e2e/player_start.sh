@@ -9,15 +9,14 @@ source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 start_vodserver
 prepare_installation
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  "$1/RVMC" 127.0.0.1 ":$2" > "$3/rvmc.log" 2>&1 &
-  player=$!
-  # The menu pages come at the 3-second tick after the window shows; an instrumented build on a
-  # busy machine takes several seconds longer to get there.
-  for _ in $(seq 300); do grep -q new_movie.do "$3/requests.jsonl" 2>/dev/null && break; sleep 0.1; done
-  sleep 1
-  xwininfo -root -tree > "$3/windows.txt"
-  kill $player; wait $player 2>/dev/null || true' _ "$BIN" "$VOD_PORT" "$WORK"
+start_xvfb
+start_player
+# The menu pages come at the 3-second tick after the window shows; an instrumented build on a
+# busy machine takes several seconds longer to get there.
+for _ in $(seq 300); do grep -q new_movie.do "$WORK/requests.jsonl" 2>/dev/null && break; sleep 0.1; done
+sleep 1
+xwininfo -root -tree > "$WORK/windows.txt"
+kill "$PLAYER_PID"; wait "$PLAYER_PID" 2>/dev/null || true
 
 fail() { echo "FAIL: $*"; echo "--- player log"; cat "$WORK/rvmc.log"; exit 1; }
 grep -q "main window shown" "$WORK/rvmc.log" || fail "the main window was not shown"

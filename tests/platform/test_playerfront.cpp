@@ -1,7 +1,11 @@
-// The request that brings a running player to the front, over its local socket.
+// The request that brings a running player to the front, over its local socket. The socket
+// lives in the temporary folder, here one of the test's own, so that a player elsewhere on the
+// machine (another test's) stays out.
 #include "platform/PlayerFront.h"
 
+#include "ScopedEnv.h"
 #include "SpinEventLoop.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,8 @@ using test::SpinUntil;
 
 TEST(PlayerFront, RequestReachesTheListeningPlayerOnly)
 {
+    const test::TempFolder folder;
+    const test::ScopedEnv tmpdir("TMPDIR", folder.path().c_str());
     EXPECT_FALSE(RequestPlayerToFront(200)) << "no player listens yet";
 
     int requests = 0;
