@@ -35,6 +35,8 @@ endfunction()
 
 # AUTOMOC only for the targets with moc input. For the others it would make an empty file, and
 # its step waits for every library the target links, which holds the target's compiles back.
+# Decided at configure time: a Q_OBJECT added to a file of a target that had none links once
+# CMake has run again (cmake --preset ..., or any change to a CMakeLists.txt).
 function(lodgeview_automoc_where_needed)
   lodgeview_targets_in(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
