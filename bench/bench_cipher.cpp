@@ -4,6 +4,8 @@
 #include "cipher/LibCipher.h"
 #include "player/service/ServiceExchange.h"
 
+#include "StatusRecordSample.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/blowfish.h>
 
@@ -42,20 +44,7 @@ void OpenSslEcb(benchmark::State& state)
 }
 BENCHMARK(OpenSslEcb);
 
-// The play-status report, the longest record the player sends.
-const std::string kStatusRecord = lodgeview::PlayRecord({
-    {"TP_VIEW", "20"},
-    {"NO_ROOM", "100"},
-    {"ID_MOVIE", "M000123456"},
-    {"ID_SERIESE", "0"},
-    {"DT_PLAY_START", "20261211093000"},
-    {"DT_PLAY_END", "20261211110512"},
-    {"ST_PLAY", "20"},
-    {"TM_POSITION", "5712000"},
-    {"ID_EQUIP", "1"},
-    {"ID_MAC", "52:54:00:12:34:5F"},
-    {"NO_HDD_SERIAL", "1A2B3C4D"},
-});
+using lodgeview::bench::kStatusRecord;
 
 void EncipherStatusRecord(benchmark::State& state)
 {

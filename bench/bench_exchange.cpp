@@ -5,6 +5,7 @@
 
 #include "PairedCalls.h"
 #include "SampleVodServer.h"
+#include "StatusRecordSample.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -49,20 +50,7 @@ std::string RawGet(const std::string& url)
     return body;
 }
 
-// The play-status report, the record the player sends most often.
-const std::string kStatusRecord = PlayRecord({
-    {"TP_VIEW", "20"},
-    {"NO_ROOM", "100"},
-    {"ID_MOVIE", "M000123456"},
-    {"ID_SERIESE", "0"},
-    {"DT_PLAY_START", "20261211093000"},
-    {"DT_PLAY_END", "20261211110512"},
-    {"ST_PLAY", "20"},
-    {"TM_POSITION", "5712000"},
-    {"ID_EQUIP", "1"},
-    {"ID_MAC", "52:54:00:12:34:5F"},
-    {"NO_HDD_SERIAL", "1A2B3C4D"},
-});
+using lodgeview::bench::kStatusRecord;
 
 void PairedExchangeAndRawGet(benchmark::State& state)
 {
