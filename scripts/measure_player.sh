@@ -43,11 +43,11 @@ tree_memory() {
   echo "$pss $rss $(wc -w <<< "$pids")"
 }
 
-# Whether every browser engine process on this machine belongs to the program $pid: another Qt
+# Whether every browser engine process on this machine belongs to the program $1: another Qt
 # WebEngine program shares the engine's library pages and so lowers the proportional set size of both.
 alone_with_the_engine() {
   local ours others
-  ours=$(tree_pids "$pid" | xargs -n1 | while read -r p; do grep -qs QtWebEngineProcess "/proc/$p/cmdline" && echo "$p"; done | sort)
+  ours=$(tree_pids "$1" | xargs -n1 | while read -r p; do grep -qs QtWebEngineProcess "/proc/$p/cmdline" && echo "$p"; done | sort)
   others=$(pgrep -f QtWebEngineProcess | sort | comm -23 - <(echo "$ours"))
   [ -z "$others" ] || { echo "another Qt WebEngine program runs (processes $(echo $others)): memory not measured" >&2; return 1; }
 }
@@ -65,7 +65,7 @@ run_once() {
   if [ "$last" = 1 ]; then
     sleep 8  # the player's menu pages load at the 3-second tick; let them settle
     MEMORY=$(tree_memory "$pid")
-    alone_with_the_engine || { kill "$pid"; return 1; }
+    alone_with_the_engine "$pid" || { kill "$pid"; return 1; }
   fi
   kill "$pid"; wait "$pid" 2>/dev/null || true
 }

@@ -93,7 +93,7 @@ void PlayerApp::StatusTimerTimer()
 }
 
 // A browser view that shows starts the engine's work for it on the user-interface thread (its
-// page, its surface: 30 to 170 ms each), and the window's first paint would wait for it. The views
+// page, its surface: 25 to 165 ms each), and the window's first paint would wait for it. The views
 // hold no page before the status timer's first tick, so they show right after that paint.
 void PlayerApp::HideBrowserViews()
 {
