@@ -64,10 +64,12 @@ prepare_installation() {
 }
 
 # Xvfb chooses a free display itself and writes its number once it accepts clients: scripts
-# that run at the same time each get a display of their own.
+# that run at the same time each get a display of their own. -noreset: by default the server
+# resets when its last client leaves and drops a client that connects meanwhile ("could not
+# connect to display"), which a script that runs one program after another hits now and then.
 start_xvfb() {
   : > "$WORK/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x800x24}" -nolisten tcp 3> "$WORK/xvfb.display" 2> "$WORK/xvfb.err" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x800x24}" -nolisten tcp -noreset 3> "$WORK/xvfb.display" 2> "$WORK/xvfb.err" &
   for _ in $(seq 100); do
     if [ -s "$WORK/xvfb.display" ]; then
       export DISPLAY=":$(head -n 1 "$WORK/xvfb.display")"
