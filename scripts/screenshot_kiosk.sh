@@ -16,7 +16,7 @@ source scripts/lib/player_env.sh
 source scripts/lib/ovlsync_env.sh
 source scripts/lib/chain_env.sh
 source scripts/lib/user_manager.sh
-trap 'stop_user_manager; stop_chain; stop_all' EXIT
+trap 'status=$?; stop_user_manager; stop_chain; stop_all $status' EXIT
 
 UDP=$(free_udp_port)
 start_vodserver --announce "127.0.0.1:$UDP"

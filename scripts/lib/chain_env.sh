@@ -104,6 +104,6 @@ stop_chain() {
   kill -KILL $victims 2>/dev/null || true
 }
 
-trap 'stop_chain; stop_all' EXIT
+trap 'status=$?; stop_chain; stop_all $status' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM

@@ -234,12 +234,19 @@ free_udp_port() {
   python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# Ends what the script started in the background and fails the script on a sanitizer's report.
+# A script that sets REMOVE_WORK_WHEN_PASSED=1 (the tests do) has its folder removed once it has
+# passed; a failed run's folder stays for its logs. STATUS: the script's exit status, for an EXIT
+# trap that runs other commands first (default: that of the command before).
 stop_all() {
-  local pids
+  local status=${1:-$?} pids
   pids=$(jobs -p)
   [ -n "$pids" ] && kill $pids 2>/dev/null || true
   wait 2>/dev/null || true
   sanitizer_reports
+  if [ "$status" = 0 ] && [ "${REMOVE_WORK_WHEN_PASSED:-}" = 1 ] && [ -n "${WORK:-}" ]; then
+    rm -rf "$WORK"
+  fi
 }
 
 # A program that a script starts in the background reports a fault of the sanitizer builds into

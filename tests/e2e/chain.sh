@@ -10,6 +10,7 @@
 set -euo pipefail
 BIN=$(realpath "$1")
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 source "$(dirname "$0")/../../scripts/lib/chain_env.sh"
 

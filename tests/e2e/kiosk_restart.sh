@@ -18,6 +18,7 @@ set -euo pipefail
 BIN=$(realpath "$1")
 SOURCE=$(realpath "$(dirname "$0")/../..")
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 source "$SOURCE/scripts/lib/player_env.sh"
 source "$SOURCE/scripts/lib/chain_env.sh"
 source "$SOURCE/scripts/lib/user_manager.sh"
@@ -29,7 +30,7 @@ user_manager_possible || { echo "SKIP: no user manager of the test's own can run
 save_journal() {
   [ -z "$UM_PID" ] || user_journal SYSLOG_IDENTIFIER=lodgeview + USER_UNIT=lodgeview.service > "$TRACE_LOG" 2>&1 || true
 }
-trap 'save_journal; stop_user_manager; stop_chain; stop_all' EXIT
+trap 'status=$?; save_journal; stop_user_manager; stop_chain; stop_all $status' EXIT
 # A room PC has its menus back within 10 s (the times printed below); a loaded test machine may
 # take longer, and the bound is for a restart that does not come.
 BOUND=$(( 30 * ${LODGEVIEW_SLOWDOWN:-1} ))

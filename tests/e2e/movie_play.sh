@@ -9,6 +9,7 @@
 set -euo pipefail
 BIN=$1
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 command -v xdotool > /dev/null || { echo "FAIL: xdotool is missing (scripts/setup.sh installs it)"; exit 1; }
 

@@ -7,6 +7,7 @@
 set -euo pipefail
 BIN=$1
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 source "$(dirname "$0")/../../scripts/lib/ovlsync_env.sh"
 mkdir -p "$WORK/pictures"

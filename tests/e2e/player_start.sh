@@ -5,6 +5,7 @@
 set -euo pipefail
 BIN=$1
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 start_vodserver
 prepare_installation

@@ -8,6 +8,7 @@
 set -euo pipefail
 BIN=$1
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 prepare_installation
 finder_installation

@@ -18,10 +18,11 @@ set -euo pipefail
 BIN=$(realpath "$1")
 STANDIN=$(realpath "$2")
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 source "$(dirname "$0")/../../scripts/lib/ovlsync_env.sh"
 # A stopped process ignores the TERM of stop_all until it runs again.
-trap 'kill -CONT "${VOD_PID:-}" 2> /dev/null || true; stop_all' EXIT
+trap 'status=$?; kill -CONT "${VOD_PID:-}" 2> /dev/null || true; stop_all $status' EXIT
 for tool in xdotool python3; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done

@@ -11,6 +11,7 @@ set -euo pipefail
 BIN=$1
 SHOTS=${2:-}
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 for tool in xdotool openbox; do
   command -v $tool > /dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }

@@ -11,6 +11,7 @@
 set -euo pipefail
 BUILT=$(cd "$1" && pwd)
 WORK=$(mktemp -d)
+REMOVE_WORK_WHEN_PASSED=1
 BIN=$WORK/inst
 source "$(dirname "$0")/../../scripts/lib/player_env.sh"
 RECORD=$BIN/viewing.rec
@@ -45,7 +46,7 @@ for entry in "$BUILT"/*; do
   [ "$(basename "$entry")" = RVMC ] || ln -s "$entry" "$BIN/"
 done
 cp "$BUILT/RVMC" "$BIN/RVMC"
-trap 'rm -f "$BIN/RVMC"; stop_all' EXIT
+trap 'status=$?; rm -f "$BIN/RVMC"; stop_all $status' EXIT
 
 start_vodserver --autoplay M1002,delay=500
 prepare_installation
