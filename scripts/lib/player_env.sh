@@ -33,9 +33,10 @@
 #                               pictures of BIN, so that the NGTV.INI it reads and writes is the
 #                               run's; the updater's stand-in records into $WORK/rvau.txt
 #   free_udp_port               a free UDP port on loopback
-#   stop_all                    ends what the script started (installed as an EXIT trap); in a
+#   stop_all [STATUS]           ends what the script started (installed as an EXIT trap); in a
 #                               sanitizer build, fails the script when a program's output in
-#                               $WORK (*.log, *.out, *.err) holds a sanitizer report
+#                               $WORK (*.log, *.out, *.err) holds a sanitizer report; removes
+#                               $WORK after a pass when REMOVE_WORK_WHEN_PASSED=1 (the tests)
 set -euo pipefail
 
 start_vodserver() {
