@@ -9,9 +9,10 @@ function(lodgeview_shared_library target)
   add_library(${target} SHARED ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${map})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
-  # Under the fuzzer the sanitizers' and the coverage's symbols come from the program at load
-  # time, so only there may a library leave symbols undefined.
-  if(NOT LODGEVIEW_FUZZ)
+  # clang links the sanitizers' runtime (and the fuzzer's coverage) into programs only: in its
+  # sanitizer and fuzz builds those symbols come from the program at load time, so only there may
+  # a library leave symbols undefined.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (LODGEVIEW_SANITIZE OR LODGEVIEW_FUZZ)))
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
 endfunction()

@@ -1,11 +1,13 @@
 #include "player/controls/browser/WebEngineSetup.h"
 
+#include "platform/SanitizerBuild.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 
 #include <unistd.h>
 
-#ifdef __SANITIZE_ADDRESS__
+#ifdef LODGEVIEW_ADDRESS_SANITIZER
 // AddressSanitizer reads this before main in every program that calls PrepareWebEngine, that is
 // every host of Qt WebEngine. The Chromium inside libQt6WebEngineCore deletes some of its
 // objects through a pointer to a smaller base class (sized delete), which the sanitizer takes

@@ -13,6 +13,7 @@
 #include "fakes/FakeMediaControlView.h"
 #include "fakes/FakeMediaPlayer.h"
 #include "fakes/FakeWebBrowser.h"
+#include "platform/SanitizerBuild.h"
 #include "platform/Text.h"
 #include "platform/TimeStamp.h"
 #include "player/service/ServiceExchange.h"
@@ -1128,7 +1129,7 @@ TEST_F(SessionTest, LeftoverViewingEndsBeforeAnythingElsePlays)
 // costs ten times as much, and their builds play twelve hours across the same points.
 class WeekOfPlayingTest : public SessionTest {
 protected:
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(LODGEVIEW_ADDRESS_SANITIZER) || defined(LODGEVIEW_THREAD_SANITIZER)
     static constexpr std::chrono::milliseconds kSpan = std::chrono::hours(12);
 #else
     static constexpr std::chrono::milliseconds kSpan = std::chrono::hours(24 * 7);
