@@ -3,7 +3,8 @@
 # kind. GCC loads a precompiled header only when the -fpic/-fpie setting is the one it was made
 # with and every macro defined on the donor's command line is defined alike (a target may define
 # more, if the headers do not use them); otherwise it warns (-Winvalid-pch) and parses the
-# headers instead. So the kinds follow what a target links itself:
+# headers instead. clang, under the same conditions, stops with an error. So the kinds follow
+# what a target links itself:
 #   test_widgets  test programs with QtTestMain.cpp's main: GoogleTest, Qt Widgets
 #   test          every other test program: GoogleTest (made by a test program without Qt)
 #   widgets       libraries and programs that link Qt Widgets or Qt WebEngine Widgets

@@ -26,7 +26,7 @@ packages=(
   dpkg-dev fakeroot file lintian systemd
   # links whose carrier comes and goes, in a network namespace of the connectivity test's own
   iproute2
-  # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
+  # the sanitizer builds and the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
   clang-14 libclang-rt-14-dev
 )
 

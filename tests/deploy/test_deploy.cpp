@@ -6,10 +6,10 @@
 #include "platform/PlayerFront.h"
 #include "player/config/IniFile.h"
 
+#include "RunProgram.h"
 #include "SpinEventLoop.h"
 #include "TempFolder.h"
 
-#include <QProcess>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -443,10 +445,9 @@ protected:
     // Runs RVDM to its end while this process's event loop goes on (a player may listen here).
     void RunDeploy()
     {
-        QProcess rvdm;
-        rvdm.start(QString::fromStdString(folder.Path("inst/RVDM")), arguments);
-        ASSERT_TRUE(SpinUntil([&] { return rvdm.state() == QProcess::NotRunning; }));
-        EXPECT_EQ(rvdm.exitCode(), 0);
+        const test::ProgramRun rvdm = test::RunProgram(folder.Path("inst/RVDM"), arguments);
+        ASSERT_TRUE(rvdm.finished);
+        EXPECT_EQ(rvdm.exitCode, 0);
     }
 
     ~DeployProgram() override
@@ -460,7 +461,7 @@ protected:
     const QByteArray savedTmpDir;
     const TempFolder folder;
     const std::string ini = "[PLAYER]\r\nOPTIONS=:vout-filter=deinterlace\r\nDelimiter=|\r\n";
-    const QStringList arguments{"127.0.0.1", ":8080", "two words", "\"quoted\"", ""};
+    const std::vector<std::string> arguments{"127.0.0.1", ":8080", "two words", "\"quoted\"", ""};
 };
 
 TEST_F(DeployProgram, HandsOverToTheSyncProgramInItsFolderWithItsArgumentsUnchanged)

@@ -4,6 +4,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "LoopbackPort.h"
+#include "RunProgram.h"
 #include "SpinEventLoop.h"
 #include "TempFolder.h"
 #include "cipher/WholeTextCipher.h"
@@ -12,7 +13,6 @@
 #include "platform/ProgramStart.h"
 #include "player/config/IniFile.h"
 
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -624,11 +624,10 @@ TEST(UpdaterStandIn, GoesOnToRvdmWhenAsked)
     setenv("RVAU_RECORD", folder.Path("rvau.txt").c_str(), 1);
     for (const char* chain : {"0", "1"}) {
         setenv("RVAU_START_RVDM", chain, 1);
-        QProcess updater;
-        updater.start(QString::fromStdString(folder.Path("AutoUpdate/RVAU")), {"127.0.0.1", ":8080"});
-        ASSERT_TRUE(updater.waitForFinished(5000));
-        EXPECT_EQ(updater.exitCode(), 0) << chain;
-        EXPECT_EQ(updater.readAllStandardError().toStdString(), "") << chain;
+        const test::ProgramRun updater = test::RunProgram(folder.Path("AutoUpdate/RVAU"), {"127.0.0.1", ":8080"}, 5s);
+        ASSERT_TRUE(updater.finished);
+        EXPECT_EQ(updater.exitCode, 0) << chain;
+        EXPECT_EQ(updater.standardError, "") << chain;
     }
     unsetenv("RVAU_START_RVDM");
     ASSERT_TRUE(test::SpinUntil([&] { return folder.Names().count("rvdm.txt") > 0; }, 5s));
