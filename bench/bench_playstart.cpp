@@ -437,7 +437,9 @@ int main(int argc, char** argv)
             notice, layerStart, listStart, bareSpinning;
         CurlHttpClient http;
         const ServiceClient client({"127.0.0.1", server.portSuffix()}, http);
-        for (int i = 0; i < runs; ++i) {
+        std::string movieUrl, seekUrl;
+        // The player's turn: start, seek, stop, and its media layer's start alone.
+        auto playerTurn = [&] {
             playerStart.push_back(player.Start());
             startHandler.push_back(player.StartHandler());
             playerSeek.push_back(player.Seek());
@@ -448,16 +450,13 @@ int main(int argc, char** argv)
                 return e.path.rfind("/media/", 0) == 0 && e.target.find("&POS=") != std::string::npos;
             });
             Require(seekStream != entries.rend(), "the seek asked for no stream");
-            const std::string seekUrl = server.Url(seekStream->target);
-            const std::string movieUrl = player.MovieUrl();
+            seekUrl = server.Url(seekStream->target);
+            movieUrl = player.MovieUrl();
             player.StopAndSettle();
             layerStart.push_back(player.LayerStart(movieUrl));
-            // The media players that the player's stops retired are torn down by their threads
-            // meanwhile (half a second after each stop, within another half here), so that no
-            // bare start shares the processors with that.
-            RunUntil([] { return false; }, std::chrono::milliseconds(1500));
-            listStart.push_back(bare.ListStart(movieUrl));
-
+        };
+        // The bare program's turn: the same addresses (the seek's from the player's last turn).
+        auto bareTurn = [&] {
             bareStart.push_back(bare.Start(movieUrl));
             bare.Stop();
             bareSeek.push_back(bare.Start(seekUrl));
@@ -467,12 +466,28 @@ int main(int argc, char** argv)
             bare.Stop();
             bareSpinning.push_back(bare.StartSpinning(movieUrl));
             bare.Stop();
+            listStart.push_back(bare.ListStart(movieUrl));
             const auto t0 = SteadyClock::now();
             Require(client.MediaNotice("IF-VLC-07", "").Succeeded(), "IF-VLC-07 failed");
             notice.push_back(Ms(SteadyClock::now() - t0));
-            // The same quiet for the player's next start: libVLC's threads of the bare stops end
-            // meanwhile.
+        };
+        // Each turn begins after the same quiet, in which libVLC's threads of the last stops end
+        // and the media players that the player's stops retired are torn down (half a second
+        // after each stop). The two sides take turns at going first: a libVLC instance's start
+        // right after the other instance's work is slower than one after its own (its media
+        // layer alone, started in the player's place, took 195 ms against the bare start's 172).
+        auto afterQuiet = [](const std::function<void()>& turn) {
             RunUntil([] { return false; }, std::chrono::milliseconds(1500));
+            turn();
+        };
+        for (int i = 0; i < runs; ++i) {
+            if (i % 2 == 0) {
+                afterQuiet(playerTurn);
+                afterQuiet(bareTurn);
+            } else {
+                afterQuiet(bareTurn);
+                afterQuiet(playerTurn);
+            }
             std::fprintf(stderr, "run %d/%d: player %.0f / seek %.0f ms, bare %.0f / seek %.0f ms\n", i + 1, runs,
                          playerStart.back().count(), playerSeek.back().count(), bareStart.back().count(),
                          bareSeek.back().count());

@@ -62,6 +62,8 @@ figure player env RUNS="$PLAYER" scripts/measure_player.sh
 figure chain env RUNS="$CHAIN" scripts/measure_chain.sh
 figure rvsc env RUNS="$RVSC" scripts/measure_rvsc.sh
 figure roomcheck scripts/measure_roomcheck.sh "$ROOMCHECK"
+# The test command on a clean clone takes some 20 minutes: only a full run measures it.
+[ "$QUICK" = 1 ] || figure testcommand scripts/measure_test_command.sh
 
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 NOTES=$(sed -n '/^## /,$p' "$OUT" 2>/dev/null || true)
@@ -143,6 +145,13 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
     "\`build/bench/bench_linkwatch --benchmark_filter=Paired\`, 20,000 alternating pairs, medians of single calls, load $(load_of linkwatch)"
   row "\`roomcheck\` with a healthy server" "$(summary roomcheck roomcheck_ms) ms" "—" "—" "< 2000 ms" \
     "\`scripts/measure_roomcheck.sh $ROOMCHECK\`, $(runs_note "$ROOMCHECK" roomcheck)"
+  if [ "$QUICK" = 1 ]; then
+    row "the README's test command on a clean clone" "not measured (--quick)" "—" "—" "≤ 20 min" "—"
+  else
+    row "the README's test command on a clean clone" \
+      "$(awk -v s="$(summary testcommand wall_s)" 'BEGIN { printf "%d min %d s", s / 60, s % 60 }')" "—" "—" "≤ 20 min" \
+      "\`scripts/measure_test_command.sh\` (commit $(sed -n 's/^commit //p' "$WORK/testcommand.out")), load $(load_of testcommand); builds' edges: Release $(summary testcommand release_s) s, AddressSanitizer $(summary testcommand asan_s) s, ThreadSanitizer $(summary testcommand tsan_s) s, fuzz $(summary testcommand fuzz_s) s; $(summary testcommand user_s) s user and $(summary testcommand system_s) s system time"
+  fi
   echo
   echo "The README explains each figure: what the two sides do and where the time goes."
   if [ -n "$NOTES" ]; then printf '\n%s\n' "$NOTES"; fi

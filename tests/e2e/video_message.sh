@@ -76,8 +76,13 @@ done
 [ "$(stacking_index "$message")" -gt 0 ] && [ "$(stacking_index "$message")" -lt "$(stacking_index "$frame")" ] ||
   fail "the message ($message) is below the full-screen video's frame ($frame)"
 
-# The focus: with the video, and still there after the message has been shown anew.
-focus=$(printf '0x%x' "$(xdotool getwindowfocus)")
+# The focus: with the video (the window manager hands it over a moment after the video's window
+# has appeared; on a loaded machine later), and still there after the message has been shown anew.
+for _ in $(seq 30); do
+  focus=$(printf '0x%x' "$(xdotool getwindowfocus)")
+  [ "$focus" = "$video" ] && break
+  sleep 0.1
+done
 [ "$focus" = "$video" ] || fail "the focus is with $focus, not with the full-screen video ($video; the message is $message)"
 sleep 2.2
 now=$(printf '0x%x' "$(xdotool getwindowfocus)")
