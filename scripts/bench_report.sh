@@ -51,7 +51,10 @@ gbench() {
 }
 load_of() { cat "$WORK/$1.load"; }
 
-RUNS_GB=(--benchmark_format=csv --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true)
+# The repetitions of the cipher's benchmarks interleave at random, so that a slow spell of the
+# shared machine falls on LibCipher's and OpenSSL's alike rather than on one side's block.
+RUNS_GB=(--benchmark_format=csv --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true
+  --benchmark_enable_random_interleaving=true)
 figure cipher build/bench/bench_cipher "${RUNS_GB[@]}"
 figure exchange build/bench/bench_exchange --benchmark_format=csv
 figure linkwatch build/bench/bench_linkwatch --benchmark_format=csv --benchmark_filter=Paired
@@ -111,7 +114,7 @@ runs_note() { echo "medians of $1, load $(load_of "$2")"; }
   row --- --- --- --- --- ---
   row "Blowfish ECB, 1024 bytes (\`Encrypt\`)" "$(fixed "$(awk -v n="$lib_ns" 'BEGIN { print n / 1000 }')" 2) µs" \
     "OpenSSL \`BF_ecb_encrypt\`: $(fixed "$(awk -v n="$ssl_ns" 'BEGIN { print n / 1000 }')" 2) µs" "$(ratio "$lib_ns" "$ssl_ns")" \
-    "≤ 1.0 (throughput ≥ OpenSSL's)" "\`build/bench/bench_cipher --benchmark_repetitions=$REPS\`, processor time per call, $(runs_note "$REPS repetitions" cipher)"
+    "≤ 1.0 (throughput ≥ OpenSSL's)" "\`build/bench/bench_cipher --benchmark_repetitions=$REPS --benchmark_enable_random_interleaving=true\`, processor time per call, $(runs_note "$REPS repetitions" cipher)"
   row "\`EncipherText\` / \`DecipherText\` of the 11-field status record" "$(fixed "$enc_us") µs / $(fixed "$dec_us") µs" "—" "—" \
     "< 5 µs each" "the same run"
   row "service exchange IF-SCS-15 (encipher, GET, decipher, parse)" "$(fixed "$ex_us") µs" \
