@@ -53,10 +53,13 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
             run.standardError.append(buffer, std::size_t(n));
     };
     int status = 0;
+    bool ended = false; // collected: waitpid must not be asked again
     run.finished = SpinUntil(
         [&] {
             drain();
-            return run.finished || (run.finished = ::waitpid(pid, &status, WNOHANG) == pid);
+            if (!ended)
+                ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            return ended;
         },
         limit);
     if (!run.finished) {
